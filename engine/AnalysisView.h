@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string_view>
+
+namespace quelbrin {
+
+// Hints of a view update.
+enum UpdateHint : int {
+    kHintPlain = 0,        // the framework's update: counters only
+    kHintRunStarted = 1,   // a run has reset the statistics: counters only
+    kHintRunFinished = 3,  // a run has read the whole file: counters, tables and host caption
+};
+
+// What the analysis worker may do to the window. Every call comes from the worker's thread; an
+// implementation must not block on the window (the Qt one posts to the GUI thread).
+class IAnalysisView {
+public:
+    virtual ~IAnalysisView() = default;
+
+    virtual void SetProgressRange(int nUpper) = 0;  // the bar runs from 0 to nUpper
+    virtual void SetProgressPos(int nPos) = 0;
+    virtual void SetLineText(std::string_view text) = 0;
+    virtual void SetMalformedText(std::string_view text) = 0;
+    // The view's update with a hint. For kHintRunFinished the implementation reads the
+    // statistics on the calling (worker) thread, where nothing else writes them.
+    virtual void Refresh(int nHint) = 0;
+    // A message box with an OK button and a warning icon.
+    virtual void ShowMessage(std::string_view text) = 0;
+};
+
+}  // namespace quelbrin

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelbrin {
+
+class CDocument;
+class IAnalysisView;
+
+// Prompts that the framework shows on behalf of a document. The window asks the user; the report
+// command prints the text and answers for itself.
+class IDocumentPrompts {
+public:
+    virtual ~IDocumentPrompts() = default;
+    // A message box with an OK button and a warning icon.
+    virtual void ShowWarning(std::string_view text) = 0;
+    // A question with Yes and No, No being the default. True for Yes.
+    virtual bool AskYesNo(std::string_view text) = 0;
+};
+
+// A view of a document, updated with a hint. Views are owned by whoever shows them; they attach
+// and detach themselves on the GUI thread.
+class CView {
+public:
+    virtual ~CView();
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    virtual void OnInitialUpdate();
+    virtual void OnUpdate(CView* pSender, int nHint) = 0;
+    // The operations the analysis worker uses on this view; nullptr when it has none.
+    virtual std::shared_ptr<IAnalysisView> GetAnalysisView() { return nullptr; }
+
+private:
+    friend class CDocument;
+    CDocument* m_pDocument = nullptr;
+};
+
+// Our stand-in for the framework's document: a path name, a title and the views that show it.
+class CDocument {
+public:
+    CDocument();
+    virtual ~CDocument();
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    // The framework's new-document work: clears the path name. Overrides call it first.
+    virtual bool OnNewDocument();
+    // The framework's open check: the file must open for reading. On failure the cause is
+    // reported through the prompts and false returned.
+    virtual bool OnOpenDocument(const std::string& strPath);
+    // Whether the frame may close. The base always agrees: nothing is ever unsaved here.
+    virtual bool CanCloseFrame();
+
+    const std::string& GetPathName() const { return m_strPathName; }
+    virtual void SetPathName(const std::string& strPath);
+    const std::string& GetTitle() const { return m_strTitle; }
+    void SetTitle(std::string strTitle) { m_strTitle = std::move(strTitle); }
+
+    void AddView(CView* pView);
+    void RemoveView(CView* pView);
+    CView* GetFirstView() const { return m_vecViews.empty() ? nullptr : m_vecViews.front(); }
+    void UpdateAllViews(CView* pSender, int nHint);
+
+    void SetPrompts(std::shared_ptr<IDocumentPrompts> pPrompts) { m_pPrompts = std::move(pPrompts); }
+    IDocumentPrompts* GetPrompts() const { return m_pPrompts.get(); }
+
+private:
+    std::string m_strPathName;
+    std::string m_strTitle;
+    std::vector<CView*> m_vecViews;
+    std::shared_ptr<IDocumentPrompts> m_pPrompts;
+};
+
+// Why a file cannot be opened for reading, as the framework's message for it, or empty when it
+// can. `strPath` is shown as an absolute path.
+std::string CheckFileOpensForReading(const std::string& strPath);
+
+}  // namespace quelbrin

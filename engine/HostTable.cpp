@@ -1,0 +1,152 @@
+#include "engine/HostTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quelbrin {
+namespace {
+
+constexpr std::size_t kInitialSlots = 1024;  // a power of two
+constexpr std::size_t kKeyBlockSize = 256 * 1024;
+
+std::uint64_t Load64(const char* p) noexcept {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+bool ByteLess(std::string_view a, std::string_view b) noexcept {
+    const std::size_t n = std::min(a.size(), b.size());
+    const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // memcmp compares unsigned bytes
+    return c != 0 ? c < 0 : a.size() < b.size();
+}
+
+}  // namespace
+
+std::uint64_t HashBytes(std::string_view bytes) noexcept {
+    constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
+    constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    std::uint64_t h = k0 ^ n;
+    while (n >= 16) {
+        h = Mix(Load64(p) ^ k1, Load64(p + 8) ^ h);
+        p += 16;
+        n -= 16;
+    }
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (n >= 8) {
+        a = Load64(p);
+        b = Load64(p + n - 8);
+    } else if (n > 0) {
+        // Up to 7 bytes: the first, middle and last bytes, as in the short-input path of wyhash.
+        a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+            (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+            static_cast<unsigned char>(p[n - 1]);
+        if (n >= 4) {
+            std::uint32_t lo;
+            std::uint32_t hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            a = (std::uint64_t{lo} << 32) | hi;
+        }
+    }
+    return Mix(a ^ k1, b ^ h);
+}
+
+CHostTable::CHostTable() : m_vecSlots(kInitialSlots) {}
+
+void CHostTable::clear() {
+    m_vecSlots.assign(kInitialSlots, Slot{});
+    m_nSize = 0;
+    m_vecKeyBlocks.clear();
+    m_nBlockUsed = 0;
+    m_nBlockSize = 0;
+}
+
+std::string_view CHostTable::StoreKey(std::string_view host) {
+    if (host.empty()) return std::string_view("", 0);
+    if (m_nBlockSize - m_nBlockUsed < host.size()) {
+        m_nBlockSize = std::max(kKeyBlockSize, host.size());
+        m_vecKeyBlocks.push_back(std::make_unique_for_overwrite<char[]>(m_nBlockSize));
+        m_nBlockUsed = 0;
+    }
+    char* p = m_vecKeyBlocks.back().get() + m_nBlockUsed;
+    std::memcpy(p, host.data(), host.size());
+    m_nBlockUsed += host.size();
+    return {p, host.size()};
+}
+
+CHostTable::Found CHostTable::FindOrInsert(std::string_view host) {
+    const std::uint64_t hash = HashBytes(host);
+    std::size_t mask = m_vecSlots.size() - 1;
+    std::size_t i = hash & mask;
+    for (;;) {
+        Slot& slot = m_vecSlots[i];
+        if (slot.pKey == nullptr) break;
+        if (slot.nHash == hash && slot.nKeyLen == host.size() &&
+            std::memcmp(slot.pKey, host.data(), host.size()) == 0) {
+            return {{slot.pKey, slot.nKeyLen}, &slot.counts};
+        }
+        i = (i + 1) & mask;
+    }
+    // Keep the load factor at or below one half so that probe chains stay short.
+    if ((m_nSize + 1) * 2 > m_vecSlots.size()) {
+        Grow();
+        mask = m_vecSlots.size() - 1;
+        i = hash & mask;
+        while (m_vecSlots[i].pKey != nullptr) i = (i + 1) & mask;
+    }
+    const std::string_view key = StoreKey(host);
+    Slot& slot = m_vecSlots[i];
+    slot.nHash = hash;
+    slot.pKey = key.data();
+    slot.nKeyLen = key.size();
+    slot.counts = HostCounts{};
+    ++m_nSize;
+    return {key, &slot.counts};
+}
+
+const HostCounts* CHostTable::Find(std::string_view host) const {
+    const std::uint64_t hash = HashBytes(host);
+    const std::size_t mask = m_vecSlots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_vecSlots[i];
+        if (slot.pKey == nullptr) return nullptr;
+        if (slot.nHash == hash && slot.nKeyLen == host.size() &&
+            std::memcmp(slot.pKey, host.data(), host.size()) == 0) {
+            return &slot.counts;
+        }
+    }
+}
+
+void CHostTable::Grow() {
+    std::vector<Slot> old(m_vecSlots.size() * 2);
+    old.swap(m_vecSlots);
+    const std::size_t mask = m_vecSlots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.pKey == nullptr) continue;
+        std::size_t i = slot.nHash & mask;
+        while (m_vecSlots[i].pKey != nullptr) i = (i + 1) & mask;
+        m_vecSlots[i] = slot;
+    }
+}
+
+std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
+    std::vector<Entry> entries;
+    entries.reserve(m_nSize);
+    for (const Slot& slot : m_vecSlots) {
+        if (slot.pKey != nullptr) entries.push_back({{slot.pKey, slot.nKeyLen}, slot.counts});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return ByteLess(a.host, b.host); });
+    return entries;
+}
+
+}  // namespace quelbrin

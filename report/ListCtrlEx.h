@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelbrin {
+
+// Sort types of a column.
+enum : int {
+    SORT_TEXT = 64,
+    SORT_INT = 128,
+    SORT_PERCENT = 512,
+};
+
+// Column alignments.
+enum : int {
+    LVCFMT_LEFT = 0,
+    LVCFMT_RIGHT = 1,
+    LVCFMT_CENTER = 2,
+};
+
+// Item state bits.
+enum : unsigned {
+    LVIS_FOCUSED = 0x0001,
+    LVIS_SELECTED = 0x0002,
+    LVIS_CUT = 0x0004,
+    LVIS_DROPHILITED = 0x0008,
+    LVIS_OVERLAYMASK = 0x0F00,
+    LVIS_STATEIMAGEMASK = 0xF000,
+};
+
+struct ListColumn {
+    std::string strHeading;
+    int nFormat = LVCFMT_LEFT;
+    int nWidth = -1;  // pixels; -1 when not set
+    int nSubItem = -1;
+};
+
+struct ListRow {
+    std::vector<std::string> vecCells;  // one per column; raw bytes
+    int nImage = -1;
+    std::intptr_t nData = 0;
+    unsigned nState = 0;
+};
+
+// Told about changes to a list's rows, so that a presenter can follow them. Called on the thread
+// that changes the list.
+class IListObserver {
+public:
+    virtual ~IListObserver() = default;
+    virtual void OnColumnsChanged() = 0;
+    // Everything may have changed (rows replaced, deleted, inserted in bulk or re-sorted).
+    virtual void OnRowsReset() = 0;
+    // Rows first..last (inclusive) have new contents.
+    virtual void OnRowsChanged(int nFirst, int nLast) = 0;
+};
+
+// The report list: a table of text cells whose rows can be sorted by any column, comparing cell
+// texts by the column's sort type. Toolkit-free: the window presents it, the report command
+// prints it, and both see the same rows in the same order.
+class CListCtrlEx {
+public:
+    // Registers the sort type of nCol (a registered column keeps its first type) and inserts the
+    // column. Returns the new column's index, or -1.
+    int InsertColumn(int nCol, std::string_view heading, int nFormat, int nSortType, int nWidth = -1,
+                     int nSubItem = -1);
+
+    // Negative, zero or positive as a sorts before, with or after b for nSortType.
+    static int Compare(std::string_view a, std::string_view b, int nSortType);
+
+    // Quicksort of rows low..high by column nCol, exchanging whole rows. False when nCol is not a
+    // column or the range holds fewer than two rows.
+    bool SortTextItems(int nCol, bool bAscending, int low = 0, int high = -1);
+
+    // A click on header nCol: descending first, then toggling on each further click.
+    void OnColumnClick(int nCol);
+
+    // The list-control operations.
+    int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
+    const ListColumn& GetColumn(int nCol) const { return m_vecColumns[static_cast<std::size_t>(nCol)]; }
+    int GetItemCount() const { return static_cast<int>(m_vecRows.size()); }
+    // Inserts a row whose first cell is `text`, keeping the rows in ascending unsigned byte order
+    // of their first cells (after any equal ones). Returns the row's index.
+    int InsertItem(std::string_view text);
+    bool DeleteAllItems();
+    std::string_view GetItemText(int nRow, int nCol) const;
+    bool SetItemText(int nRow, int nCol, std::string_view text);
+    unsigned GetItemState(int nRow, unsigned nMask) const;
+    bool SetItemState(int nRow, unsigned nState, unsigned nMask);
+    std::intptr_t GetItemData(int nRow) const;
+    bool SetItemData(int nRow, std::intptr_t nData);
+    int GetItemImage(int nRow) const;
+    bool SetItemImage(int nRow, int nImage);
+    // While redraw is off, the observer hears nothing; switching it on sends one OnRowsReset.
+    void SetRedraw(bool bRedraw);
+
+    // Hands all rows over, leaving the list empty; and the reverse. Columns and sort state stay.
+    std::vector<ListRow> ReleaseRows();
+    void ReplaceRows(std::vector<ListRow> rows);
+
+    void SetObserver(IListObserver* pObserver) { m_pObserver = pObserver; }
+
+    int GetSortColumn() const { return m_nSortColumn; }
+    bool IsSortAscending() const { return m_bAscending; }
+
+private:
+    bool m_bAscending = false;
+    int m_nSortColumn = -1;
+    std::map<int, int> m_mapColType;
+
+    std::vector<ListColumn> m_vecColumns;
+    std::vector<ListRow> m_vecRows;
+    IListObserver* m_pObserver = nullptr;
+    bool m_bRedraw = true;
+};
+
+}  // namespace quelbrin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quelbrin {
+
+class CLogStatistics;
+
+// The three counters of the form.
+struct CounterTexts {
+    std::string strRequests;
+    std::string strTraffic;
+    std::string strMalformed;
+};
+
+CounterTexts FormatCounters(const CLogStatistics& stats);
+
+// The traffic counter: KB without decimals below 1 MiB (and for a negative total), MB with two
+// decimals below 1 GiB, GB with two decimals above.
+std::string FormatTraffic(std::int64_t nTotalBytes);
+
+// "%.2f%%" of part * 100 / whole, exact ties rounded away from zero; "0.00%" when whole is 0.
+std::string FormatShare(double part, double whole);
+
+// Host caption: "主机地址分析结果(IP数N):".
+std::string FormatHostCaption(std::int64_t nHostRows);
+
+}  // namespace quelbrin
