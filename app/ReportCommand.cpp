@@ -17,6 +17,4 @@ int RunReportCommand(int argc, char** argv) {
     return result == 1 ? 0 : 1;
 }
 
-int RunWindow(int argc, char** argv) { return RunReportCommand(argc, argv); }
-
 }  // namespace quelbrin
