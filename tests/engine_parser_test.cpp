@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "engine/AtoiSaturating.h"
+#include "engine/LogStatistics.h"
+
+namespace quelbrin {
+namespace {
+
+constexpr const char* kExample = R"(192.168.1.20 - - [10/Oct/2012:13:55:36 +0800] "GET /index.html HTTP/1.1" 200 2326)";
+
+// The sums that must agree after every ParseLine and ResetStatistics.
+void ExpectInvariants(const CLogStatistics& stats, std::int64_t nLinesParsed) {
+    std::uint64_t nHostHits = 0;
+    for (const auto& entry : stats.m_mapHosts.SortedEntries()) nHostHits += entry.counts.nHits;
+    std::int64_t nStatusCounts = 0;
+    for (const auto& [status, count] : stats.m_mapStatusCount.Entries()) nStatusCounts += count;
+    EXPECT_EQ(nHostHits, static_cast<std::uint64_t>(stats.m_nRequests));
+    EXPECT_EQ(nStatusCounts, stats.m_nRequests);
+    EXPECT_EQ(stats.m_nRequests + static_cast<std::int64_t>(stats.m_listBadLines.size()), nLinesParsed);
+}
+
+struct WellFormedCase {
+    const char* name;
+    std::string line;
+    std::string host;
+    std::int32_t status;
+    std::int64_t size;
+};
+
+class WellFormedLine : public testing::TestWithParam<WellFormedCase> {};
+
+TEST_P(WellFormedLine, YieldsHostStatusAndSize) {
+    const WellFormedCase& c = GetParam();
+    ParsedLine parsed;
+    ASSERT_TRUE(SplitLogLine(c.line, parsed));
+    EXPECT_EQ(parsed.host, c.host);
+    EXPECT_EQ(parsed.nStatus, c.status);
+    EXPECT_EQ(parsed.nSize, c.size);
+}
+
+const std::string kHead = R"(10.0.0.1 - - [10/Oct/2012:13:55:36 +0800] )";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WellFormedLine,
+    testing::Values(
+        WellFormedCase{"Common", kExample, "192.168.1.20", 200, 2326},
+        WellFormedCase{"Combined", std::string(kExample) + R"( "-" "Agent/1.0")", "192.168.1.20", 200, 2326},
+        WellFormedCase{"DashSize", kHead + R"("GET / HTTP/1.1" 304 -)", "10.0.0.1", 304, 0},
+        WellFormedCase{"NonNumericStatus", kHead + R"("x" abc 12)", "10.0.0.1", 0, 12},
+        WellFormedCase{"NegativeSize", kHead + R"("x" 200 -5)", "10.0.0.1", 200, -5},
+        WellFormedCase{"SizeBeyond32Bits", kHead + R"("x" 200 99999999999)", "10.0.0.1", 200, 99999999999},
+        WellFormedCase{"SizeSaturates", kHead + R"("x" 200 99999999999999999999)", "10.0.0.1", 200, INT64_MAX},
+        WellFormedCase{"StatusSaturates", kHead + R"("x" 99999999999 1)", "10.0.0.1", INT_MAX, 1},
+        WellFormedCase{"TrailingCr", kHead + "\"x\" 200 17\r", "10.0.0.1", 200, 17},
+        WellFormedCase{"EmptyHost", R"( - - [t] "x" 200 1)", "", 200, 1},
+        WellFormedCase{"BracketsReversed", R"(h ] [ "x" 200 1)", "h", 200, 1},
+        // Apache escapes a quote inside the request as \" and a backslash as \\.
+        WellFormedCase{"EscapedQuote", kHead + R"("GET /a\"b HTTP/1.1" 404 12)", "10.0.0.1", 404, 12},
+        WellFormedCase{"EscapedBackslashThenQuote", kHead + R"("GET /a\\" 404 12)", "10.0.0.1", 404, 12},
+        WellFormedCase{"EscapedBackslashAndQuote", kHead + R"("GET /\\\" x" 500 3)", "10.0.0.1", 500, 3},
+        WellFormedCase{"WrappedInQuotes",
+                       R"("192.168.4.164 - - [22/Dec/2016:15:19:05 +0300] "GET / HTTP/1.1" 200 1 "-" "a"")",
+                       "\"192.168.4.164", 200, 1},
+        WellFormedCase{"NulKept", kHead + std::string("\"x\" 200 4\0 9", 12), "10.0.0.1", 200, 4}),
+    [](const testing::TestParamInfo<WellFormedCase>& info) { return info.param.name; });
+
+TEST(MalformedLine, OnlyTheBadLineListGrows) {
+    const std::string lines[] = {
+        "",
+        "no-space-at-all",
+        R"(h - - 10/Oct/2012] "x" 200 1)",          // no [
+        R"(h - - [10/Oct/2012 "x" 200 1)",          // no ]
+        R"(h - - [t] no quotes 200 1)",             // no quote after ]
+        R"(h - - [t] "unterminated 200 1)",         // one quote after ]
+        R"(h "a" - [t] x" 200 1)",                  // quotes only before ]
+        R"(h - - [t] "GET / HTTP/1.1" 200)",        // no space after the status
+        R"(h - - [t] "GET / HTTP/1.1"200 1)",       // one space after the quote
+        R"(h - - [t] "GET /a\" 200 1)",             // the only closing quote is escaped
+    };
+    CLogStatistics stats;
+    std::int64_t n = 0;
+    for (const std::string& line : lines) {
+        EXPECT_EQ(stats.ParseLine(++n, line), 0) << line;
+    }
+    EXPECT_EQ(stats.m_nRequests, 0);
+    EXPECT_EQ(stats.m_nTotalBytes, 0);
+    EXPECT_TRUE(stats.m_mapHosts.empty());
+    EXPECT_TRUE(stats.m_mapStatusCount.empty());
+    ASSERT_EQ(stats.m_listBadLines.size(), std::size(lines));
+    for (std::size_t i = 0; i < std::size(lines); ++i) EXPECT_EQ(stats.m_listBadLines[i], static_cast<std::int64_t>(i + 1));
+    ExpectInvariants(stats, n);
+}
+
+TEST(ParseLine, FoldsLinesIntoTables) {
+    CLogStatistics stats;
+    EXPECT_EQ(stats.ParseLine(1, kExample), 1);
+    EXPECT_EQ(stats.ParseLine(2, kHead + R"("x" 404 100)"), 1);
+    EXPECT_EQ(stats.ParseLine(3, "garbage"), 0);
+    EXPECT_EQ(stats.ParseLine(4, kHead + R"("x" 200 -5)"), 1);
+    EXPECT_EQ(stats.ParseLine(5, R"(10.0.0.9 - - [t] "x" 200 3000000000)"), 1);
+    EXPECT_EQ(stats.ParseLine(6, R"(10.0.0.10 - - [t] "x" 304 -)"), 1);
+
+    EXPECT_EQ(stats.m_nRequests, 5);
+    EXPECT_EQ(stats.m_nTotalBytes, 2326 + 100 + 3000000000LL);  // a negative size never lowers it
+    EXPECT_EQ(stats.m_listBadLines, (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(stats.m_mapStatusCount.Count(200), 3);
+    EXPECT_EQ(stats.m_mapStatusCount.Count(404), 1);
+    EXPECT_EQ(stats.m_mapStatusCount.Count(304), 1);
+
+    const HostCounts* p = stats.m_mapHosts.Find("10.0.0.1");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->nHits, 2u);
+    EXPECT_EQ(p->nBytes, 95);  // 100 - 5
+
+    // Byte order: "10.0.0.10" < "10.0.0.9" < "192.168.1.20"; "10.0.0.1" is a prefix of "10.0.0.10".
+    const auto entries = stats.m_mapHosts.SortedEntries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].host, "10.0.0.1");
+    EXPECT_EQ(entries[1].host, "10.0.0.10");
+    EXPECT_EQ(entries[2].host, "10.0.0.9");
+    EXPECT_EQ(entries[3].host, "192.168.1.20");
+    ExpectInvariants(stats, 6);
+
+    stats.ResetStatistics();
+    EXPECT_EQ(stats.m_nRequests, 0);
+    EXPECT_EQ(stats.m_nTotalBytes, 0);
+    EXPECT_TRUE(stats.m_mapHosts.empty());
+    EXPECT_TRUE(stats.m_mapStatusCount.empty());
+    EXPECT_TRUE(stats.m_listBadLines.empty());
+    // The last-host shortcut must not survive a reset.
+    EXPECT_EQ(stats.ParseLine(1, kHead + R"("x" 200 7)"), 1);
+    ASSERT_NE(stats.m_mapHosts.Find("10.0.0.1"), nullptr);
+    EXPECT_EQ(stats.m_mapHosts.Find("10.0.0.1")->nBytes, 7);
+    ExpectInvariants(stats, 1);
+}
+
+TEST(ParseLine, ByteSumsWrapInsteadOfOverflowing) {
+    CLogStatistics stats;
+    const std::string big = R"(h - - [t] "x" 200 9223372036854775807)";
+    ASSERT_EQ(stats.ParseLine(1, big), 1);
+    ASSERT_EQ(stats.ParseLine(2, big), 1);
+    EXPECT_EQ(stats.m_nTotalBytes, -2);  // two's complement of 2 * (2^63 - 1)
+    EXPECT_EQ(stats.m_mapHosts.Find("h")->nBytes, -2);
+}
+
+TEST(ParseLine, StatusesOutsideTheUsualRangeKeepNumericOrder) {
+    CLogStatistics stats;
+    for (const char* status : {"1000", "-7", "200", "0", "2147483647", "-2147483648", "999"}) {
+        stats.ParseLine(1, std::string(R"(h - - [t] "x" )") + status + " 1");
+    }
+    std::vector<std::int32_t> order;
+    for (const auto& [status, count] : stats.m_mapStatusCount.Entries()) order.push_back(status);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{INT_MIN, -7, 0, 200, 999, 1000, INT_MAX}));
+}
+
+TEST(HostTable, ManyHostsSurviveGrowthAndKeepByteOrder) {
+    CLogStatistics stats;
+    constexpr int kHosts = 50000;
+    for (int i = 0; i < kHosts * 2; ++i) {
+        // Each host twice, interleaved, with binary bytes in some keys.
+        const int h = i % kHosts;
+        std::string host = std::to_string(h);
+        host.insert(0, 1, 'h');
+        if (h % 5 == 0) host += std::string("\0\xff", 2);
+        stats.ParseLine(i + 1, host + R"( - - [t] "x" 200 )" + std::to_string(h));
+    }
+    EXPECT_EQ(stats.m_mapHosts.size(), static_cast<std::size_t>(kHosts));
+    const auto entries = stats.m_mapHosts.SortedEntries();
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        const std::string_view a = entries[i - 1].host;
+        const std::string_view b = entries[i].host;
+        EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        })) << i;
+    }
+    for (const auto& entry : entries) {
+        ASSERT_EQ(entry.counts.nHits, 2u);
+        const int h = std::stoi(std::string(entry.host.substr(1)));
+        ASSERT_EQ(entry.counts.nBytes, 2 * h);
+    }
+    ExpectInvariants(stats, kHosts * 2);
+}
+
+struct AtoiCase {
+    std::string text;
+    std::int32_t v32;
+    std::int64_t v64;
+};
+
+TEST(AtoiSaturating, ReadsLikeAtoiAndSaturates) {
+    const AtoiCase cases[] = {
+        {"", 0, 0},
+        {"-", 0, 0},
+        {"+", 0, 0},
+        {"abc", 0, 0},
+        {"  \t\n\v\f\r42x", 42, 42},
+        {"+17", 17, 17},
+        {"-17 8", -17, -17},
+        {"- 5", 0, 0},
+        {"2147483647", INT_MAX, INT_MAX},
+        {"2147483648", INT_MAX, 2147483648LL},
+        {"-2147483648", INT_MIN, -2147483648LL},
+        {"-2147483649", INT_MIN, -2147483649LL},
+        {"9223372036854775807", INT_MAX, INT64_MAX},
+        {"9223372036854775808", INT_MAX, INT64_MAX},
+        {"-9223372036854775808", INT_MIN, INT64_MIN},
+        {"-99999999999999999999999", INT_MIN, INT64_MIN},
+        {"000000000000000000000000012", 12, 12},
+    };
+    for (const AtoiCase& c : cases) {
+        EXPECT_EQ(AtoiSaturating<std::int32_t>(c.text), c.v32) << '"' << c.text << '"';
+        EXPECT_EQ(AtoiSaturating<std::int64_t>(c.text), c.v64) << '"' << c.text << '"';
+    }
+}
+
+}  // namespace
+}  // namespace quelbrin

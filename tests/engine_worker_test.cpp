@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/AnalysisView.h"
+#include "engine/AnalyzeLogThread.h"
+#include "engine/LogAnalyzerDoc.h"
+#include "res/Strings.h"
+
+namespace quelbrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every view operation as one line of text, in order.
+class CRecordingView : public IAnalysisView {
+public:
+    void SetProgressRange(int n) override { Add("range " + std::to_string(n)); }
+    void SetProgressPos(int n) override { Add("pos " + std::to_string(n)); }
+    void SetLineText(std::string_view t) override { Add("line " + std::string(t)); }
+    void SetMalformedText(std::string_view t) override { Add("bad " + std::string(t)); }
+    void Refresh(int hint) override { Add("refresh " + std::to_string(hint)); }
+    void ShowMessage(std::string_view t) override { Add("message " + std::string(t)); }
+
+    std::vector<std::string> Ops() const {
+        std::lock_guard lock(m_mutex);
+        return m_ops;
+    }
+
+private:
+    void Add(std::string op) {
+        std::lock_guard lock(m_mutex);
+        m_ops.push_back(std::move(op));
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_ops;
+};
+
+class WorkerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("quelbrin-worker-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(m_dir, fs::perms::owner_all, ec);
+        fs::remove_all(m_dir, ec);
+    }
+    std::string Write(const std::string& name, const std::string& content) {
+        const fs::path p = m_dir / name;
+        std::ofstream(p, std::ios::binary) << content;
+        return p.string();
+    }
+    // What opening a document does before it starts the worker.
+    unsigned Run(CLogAnalyzerDoc& doc, const std::string& path) {
+        doc.SetPathName(path);
+        doc.m_bStop = false;
+        return AnalyzeLogThread(doc, &m_view);
+    }
+
+    fs::path m_dir;
+    CRecordingView m_view;
+    std::shared_ptr<CLogAnalyzerDoc> m_pDoc = CLogAnalyzerDoc::Create();
+};
+
+std::string GoodLine(int i) {
+    return "10.0.0." + std::to_string(i % 7) + R"( - - [t] "GET / HTTP/1.1" 200 )" + std::to_string(i % 100);
+}
+
+std::string Lines(int nFirst, int nLast, const char* eol = "\n") {
+    std::string s;
+    for (int i = nFirst; i <= nLast; ++i) s += GoodLine(i) + eol;
+    return s;
+}
+
+TEST_F(WorkerTest, EmptyFileFinishesWithZeros) {
+    EXPECT_EQ(Run(*m_pDoc, Write("empty.log", "")), 1u);
+    EXPECT_EQ(m_view.Ops(), (std::vector<std::string>{"range 0", "refresh 1", "pos 0", "line 0", "refresh 3"}));
+    EXPECT_TRUE(m_pDoc->m_bStop);
+}
+
+TEST_F(WorkerTest, ThreeHundredLinesReportTheLineTextTwice) {
+    const std::string content = Lines(1, 300);
+    EXPECT_EQ(Run(*m_pDoc, Write("300.log", content)), 1u);
+    const std::string size = std::to_string(content.size());
+    EXPECT_EQ(m_view.Ops(), (std::vector<std::string>{"range " + size, "refresh 1", "line 300", "pos " + size,
+                                                       "line 300", "refresh 3"}));
+    EXPECT_EQ(m_pDoc->m_nRequests, 300);
+}
+
+TEST_F(WorkerTest, ThreeThousandLinesReportProgressAsTheSumOfLineLengths) {
+    const std::string content = Lines(1, 3000);
+    ASSERT_EQ(Run(*m_pDoc, Write("3000.log", content)), 1u);
+    const auto ops = m_view.Ops();
+    std::vector<std::string> positions;
+    for (const auto& op : ops) {
+        if (op.starts_with("pos ")) positions.push_back(op);
+    }
+    // The line feeds are not counted: the sum lags by one byte per line until the end.
+    EXPECT_EQ(positions, (std::vector<std::string>{"pos " + std::to_string(content.size() - 3000),
+                                                   "pos " + std::to_string(content.size())}));
+    EXPECT_EQ(ops.back(), "refresh 3");
+}
+
+TEST_F(WorkerTest, MalformedTextFollowsEveryLineOnceALineWasBad) {
+    const std::string content = "bad first line\n" + Lines(2, 3) + "also bad\n" + GoodLine(5);
+    ASSERT_EQ(Run(*m_pDoc, Write("bad.log", content)), 1u);
+    const std::string size = std::to_string(content.size());
+    EXPECT_EQ(m_view.Ops(), (std::vector<std::string>{"range " + size, "refresh 1", "bad 1", "bad 1", "bad 1",
+                                                       "bad 2", "bad 2", "pos " + size, "line 5", "refresh 3"}));
+    EXPECT_EQ(m_pDoc->m_listBadLines, (std::vector<std::int64_t>{1, 4}));
+}
+
+TEST_F(WorkerTest, CrLfAndUnterminatedLastLine) {
+    // CR before LF goes; a lone CR, NUL and Ctrl-Z are data, and the data only ends at the real end.
+    const std::string content = GoodLine(1) + "\r\n" + "h - - [t] \"x\" 404 5\x1a\r\n" +
+                                std::string("h - - [t] \"\0\" 200 6\r\r\n", 23) + "h - - [t] \"x\" 200 9\r";
+    ASSERT_EQ(Run(*m_pDoc, Write("crlf.log", content)), 1u);
+    EXPECT_EQ(m_pDoc->m_nRequests, 4);
+    EXPECT_EQ(m_pDoc->m_nTotalBytes, 1 + 5 + 6 + 9);
+    EXPECT_EQ(m_pDoc->m_mapStatusCount.Count(404), 1);
+    EXPECT_TRUE(m_pDoc->m_listBadLines.empty());
+    EXPECT_EQ(m_view.Ops().back(), "refresh 3");
+}
+
+TEST_F(WorkerTest, StopDuringLineFiveThousandEndsBeforeTheNext) {
+    // Line 4999 is malformed, so the malformed text is set after lines 4999 and 5000: the second
+    // report is the worker's last step for line 5000, and another thread requests the stop there.
+    const std::string content = Lines(1, 4998) + "malformed\n" + Lines(5000, 10000);
+    int nReports = 0;
+    class CStopAtLine5000 : public CRecordingView {
+    public:
+        CStopAtLine5000(CLogAnalyzerDoc& doc, int& nReports) : m_doc(doc), m_nReports(nReports) {}
+        void SetMalformedText(std::string_view t) override {
+            CRecordingView::SetMalformedText(t);
+            if (++m_nReports == 2) std::thread([this] { m_doc.m_bStop = true; }).join();
+        }
+
+    private:
+        CLogAnalyzerDoc& m_doc;
+        int& m_nReports;
+    } view(*m_pDoc, nReports);
+    m_pDoc->SetPathName(Write("stop.log", content));
+    EXPECT_EQ(AnalyzeLogThread(*m_pDoc, &view), 0u);
+    const auto ops = view.Ops();
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(ops[ops.size() - 3], "line 4800");
+    EXPECT_EQ(ops[ops.size() - 2], "bad 1");
+    EXPECT_EQ(ops[ops.size() - 1], "bad 1");
+    EXPECT_EQ(m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size()), 5000);
+}
+
+TEST_F(WorkerTest, FilesThatCannotBeReadChangeNothing) {
+    ASSERT_EQ(Run(*m_pDoc, Write("good.log", Lines(1, 10))), 1u);
+    const std::vector<std::string> paths = {(m_dir / "missing.log").string(), m_dir.string(), ""};
+    for (const std::string& path : paths) {
+        CRecordingView view;
+        m_pDoc->SetPathName(path);
+        EXPECT_EQ(AnalyzeLogThread(*m_pDoc, &view), 0u) << path;
+        EXPECT_EQ(view.Ops(), (std::vector<std::string>{std::string("message ") + res::kFileOpenError})) << path;
+        EXPECT_EQ(m_pDoc->m_nRequests, 10) << path;
+    }
+}
+
+TEST_F(WorkerTest, AStreamIsReadToItsEnd) {
+    const fs::path fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string content = Lines(1, 20000);
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        for (std::size_t i = 0; i < content.size(); i += 4096) out << content.substr(i, 4096) << std::flush;
+    });
+    EXPECT_EQ(Run(*m_pDoc, fifo.string()), 1u);
+    writer.join();
+    EXPECT_EQ(m_pDoc->m_nRequests, 20000);
+    EXPECT_EQ(m_view.Ops().front(), "range 0");  // a stream has no size to measure
+}
+
+TEST_F(WorkerTest, AStopReachesAWorkerWaitingOnASilentPipe) {
+    const fs::path fifo = m_dir / "silent";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Hold the writing end open without writing, so the worker waits for data.
+    const int fdWriter = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fdWriter, 0);
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(fifo.string()));
+    EXPECT_TRUE(m_pDoc->IsAnalysisRunning());
+    m_pDoc->m_bStop = true;
+    EXPECT_TRUE(m_pDoc->m_pAnalyzeThread->WaitFor(std::chrono::seconds(10)));
+    EXPECT_EQ(m_pDoc->m_pAnalyzeThread->ExitCode(), 0u);
+    ::close(fdWriter);
+}
+
+TEST_F(WorkerTest, HostileContentFinishesWithConsistentStatistics) {
+    std::string binary(1 << 20, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : binary) {
+        x = x * 1103515245 + 12345;
+        c = static_cast<char>(x >> 16);
+    }
+    const auto makeLongLine = [](std::size_t nBytes) {
+        return std::string(R"(h - - [t] ")") + std::string(nBytes, 'a') + R"(" 200 5)";
+    };
+    const std::string longLine = makeLongLine(100 << 20);
+    const struct {
+        const char* name;
+        std::string content;
+        std::int64_t nLines;
+        std::int64_t nRequests;  // -1: not known in advance
+    } cases[] = {
+        {"binary", binary,
+         static_cast<std::int64_t>(std::count(binary.begin(), binary.end(), '\n')) + (binary.back() != '\n'), -1},
+        {"long-line-no-lf", longLine, 1, 1},
+        {"long-line-between",
+         GoodLine(1) + "\n" + makeLongLine(5 << 20) + "\n" + GoodLine(2), 3, 3},
+        {"only-newlines", std::string(100000, '\n'), 100000, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(*m_pDoc, Write(c.name, c.content)), 1u) << c.name;
+        EXPECT_EQ(m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size()), c.nLines)
+            << c.name;
+        if (c.nRequests >= 0) {
+            EXPECT_EQ(m_pDoc->m_nRequests, c.nRequests) << c.name;
+        }
+    }
+}
+
+// A file that changes under the reader is read as it is found: appended lines count, and a
+// truncation ends the run early, never with a crash.
+TEST_F(WorkerTest, AFileThatGrowsOrShrinksWhileReadFinishes) {
+    const std::string content = Lines(1, 30000);  // over 1 MB: far more than one read block
+    for (const bool bGrow : {true, false}) {
+        const std::string path = Write(bGrow ? "grow.log" : "shrink.log", content);
+        class CChangeAtLine300 : public CRecordingView {
+        public:
+            CChangeAtLine300(std::string path, bool bGrow) : m_strPath(std::move(path)), m_bGrow(bGrow) {}
+            void SetLineText(std::string_view t) override {
+                CRecordingView::SetLineText(t);
+                if (t != "300") return;
+                if (m_bGrow) {
+                    std::ofstream(m_strPath, std::ios::binary | std::ios::app) << Lines(1, 1000);
+                } else {
+                    std::filesystem::resize_file(m_strPath, 0);
+                }
+            }
+
+        private:
+            std::string m_strPath;
+            bool m_bGrow;
+        } view(path, bGrow);
+        m_pDoc->SetPathName(path);
+        m_pDoc->m_bStop = false;
+        ASSERT_EQ(AnalyzeLogThread(*m_pDoc, &view), 1u);
+        const std::int64_t nLines = m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size());
+        if (bGrow) {
+            EXPECT_EQ(nLines, 31000);
+            EXPECT_TRUE(m_pDoc->m_listBadLines.empty());
+        } else {
+            EXPECT_GE(nLines, 300);
+            EXPECT_LT(nLines, 30000);
+        }
+        // The bar ends at the size measured when the run started.
+        EXPECT_EQ(view.Ops()[view.Ops().size() - 3], "pos " + std::to_string(content.size()));
+    }
+}
+
+TEST(ProgressScale, LargeFilesFitThe32BitBar) {
+    const ProgressScale small(1000);
+    EXPECT_EQ(small(small.nSize), 1000);
+    EXPECT_EQ(small(400), 400);
+    EXPECT_EQ(small(5000), 1000);  // a file that grew: the bar stays full
+    const ProgressScale huge(5LL << 30);  // 5 GiB
+    EXPECT_LE(huge(huge.nSize), INT32_MAX);
+    EXPECT_GT(huge(huge.nSize), INT32_MAX / 2);
+    EXPECT_EQ(huge(huge.nSize / 2), huge(huge.nSize) / 2);
+    const ProgressScale exact(INT32_MAX);
+    EXPECT_EQ(exact(exact.nSize), INT32_MAX);
+}
+
+}  // namespace
+}  // namespace quelbrin
