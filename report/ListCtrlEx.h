@@ -65,8 +65,8 @@ class CListCtrlEx {
 public:
     // Registers the sort type of nCol (a registered column keeps its first type) and inserts the
     // column. Returns the new column's index, or -1.
-    int InsertColumn(int nCol, std::string_view heading, int nFormat, int nSortType, int nWidth = -1,
-                     int nSubItem = -1);
+    int InsertColumn(int nCol, std::string_view heading, int nFormat, int nSortType,
+                     int nWidth = -1, int nSubItem = -1);
 
     // Negative, zero or positive as a sorts before, with or after b for nSortType.
     static int Compare(std::string_view a, std::string_view b, int nSortType);
@@ -80,7 +80,9 @@ public:
 
     // The list-control operations.
     int GetColumnCount() const { return static_cast<int>(m_vecColumns.size()); }
-    const ListColumn& GetColumn(int nCol) const { return m_vecColumns[static_cast<std::size_t>(nCol)]; }
+    const ListColumn& GetColumn(int nCol) const {
+        return m_vecColumns[static_cast<std::size_t>(nCol)];
+    }
     int GetItemCount() const { return static_cast<int>(m_vecRows.size()); }
     // Inserts a row whose first cell is `text`, keeping the rows in ascending unsigned byte order
     // of their first cells (after any equal ones). Returns the row's index.
@@ -107,6 +109,16 @@ public:
     bool IsSortAscending() const { return m_bAscending; }
 
 private:
+    void SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high);
+    void ExchangeRows(int nFirst, int nSecond);
+    std::string_view Cell(int nRow, std::size_t nCol) const {
+        return m_vecRows[static_cast<std::size_t>(nRow)].vecCells[nCol];
+    }
+    bool IsRow(int nRow) const;
+    bool IsCell(int nRow, int nCol) const;
+    void NotifyRowsReset();
+    void NotifyRowChanged(int nRow);
+
     bool m_bAscending = false;
     int m_nSortColumn = -1;
     std::map<int, int> m_mapColType;

@@ -26,4 +26,12 @@ std::string FormatShare(double part, double whole);
 // Host caption: "主机地址分析结果(IP数N):".
 std::string FormatHostCaption(std::int64_t nHostRows);
 
+// `value` with nDecimals decimals as printf's "%.*f" writes it, except that a value exactly
+// halfway between two outputs rounds away from zero.
+std::string FormatFixed(double value, int nDecimals);
+
+// A 64-bit integer in decimal, as "%lld" writes it.
+std::string FormatDecimal(std::int64_t n);
+std::string FormatDecimal(std::uint64_t n);
+
 }  // namespace quelbrin

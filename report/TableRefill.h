@@ -13,6 +13,7 @@ void InsertStatusColumns(CListCtrlEx& listStatus);
 
 // Refills both tables from the statistics of a finished run, status table first, each sorted by
 // count, highest first. Returns the host caption.
-std::string RefillTables(const CLogStatistics& stats, CListCtrlEx& listStatus, CListCtrlEx& listHost);
+std::string RefillTables(const CLogStatistics& stats, CListCtrlEx& listStatus,
+                         CListCtrlEx& listHost);
 
 }  // namespace quelbrin

@@ -19,4 +19,21 @@ inline constexpr const char* kOpenAccessDenied = "拒绝访问 %1。";          
 inline constexpr const char* kOpenSharingViolation = "访问 %1 时遇到了共享冲突。";  // 61867
 inline constexpr const char* kOpenLockViolation = "访问 %1 时遇到了锁定冲突。";    // 61868
 
+// Form 101: labels and the initial texts of its fields.
+inline constexpr const char* kLabelRequests = "总浏览次数:";
+inline constexpr const char* kLabelTraffic = "总访问流量:";
+inline constexpr const char* kLabelMalformed = "格式错误行:";
+inline constexpr const char* kLabelCurrentLine = "当前行数:";
+inline constexpr const char* kGroupCounters = "访问统计";
+inline constexpr const char* kHostCaptionInitial = "主机地址分析结果:";
+inline constexpr const char* kStatusCaption = "错误码分析结果:";
+
+// Table headings.
+inline constexpr const char* kHeadingHost = "IP地址";
+inline constexpr const char* kHeadingHits = "访问次数";
+inline constexpr const char* kHeadingBytes = "总流量(字节)";
+inline constexpr const char* kHeadingPercent = "百分比";
+inline constexpr const char* kHeadingStatus = "错误码";
+inline constexpr const char* kHeadingCount = "次数";
+
 }  // namespace quelbrin::res

@@ -1,0 +1,286 @@
+#include "report/ListCtrlEx.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "engine/AtoiSaturating.h"
+
+namespace quelbrin {
+namespace {
+
+// The state bits that travel with a row when two rows are exchanged; the others stay put.
+constexpr unsigned kRowStateMask = 0xFF0F;
+
+template <typename T>
+int SignOfDifference(T a, T b) noexcept {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+bool IsScanfSpace(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The number at the start of `text` as scanf's "%f" reads it into a float (white space, a sign,
+// a decimal or hexadecimal number, an infinity or a NaN); 0 when there is none. The percent sign
+// that follows only decides whether scanf matched the whole format, which does not change the
+// value it stored. from_chars neither allocates nor needs a terminating NUL.
+float ScanFloat(std::string_view text) noexcept {
+    std::size_t i = 0;
+    while (i < text.size() && IsScanfSpace(text[i])) ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        bNegative = text[i] == '-';
+        ++i;
+    }
+    const char* const pBegin = text.data() + i;
+    const char* const pEnd = text.data() + text.size();
+    float value = 0.0f;
+    if (pEnd - pBegin >= 2 && pBegin[0] == '0' && (pBegin[1] == 'x' || pBegin[1] == 'X')) {
+        // "0x" with no hexadecimal digits after it still reads as the number 0.
+        if (std::from_chars(pBegin + 2, pEnd, value, std::chars_format::hex).ec != std::errc{})
+            value = 0.0f;
+    } else if (pBegin == pEnd || *pBegin == '-' || *pBegin == '+' ||
+               std::from_chars(pBegin, pEnd, value).ec != std::errc{}) {
+        // from_chars would take a second sign; scanf does not. A result out of range leaves
+        // `value` untouched, unlike strtof; such texts never come from our formats.
+        value = 0.0f;
+    }
+    return bNegative ? -value : value;
+}
+
+// The percentage in hundredths of a percent, truncated toward zero and clamped to 32 bits.
+std::int32_t PercentKey(std::string_view text) noexcept {
+    const double product = static_cast<double>(ScanFloat(text)) * 100.0;
+    if (std::isnan(product)) return 0;
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(std::trunc(product), kMin, kMax));
+}
+
+int CompareBytes(std::string_view a, std::string_view b) noexcept {
+    // char_traits<char> compares as unsigned char, so this is unsigned byte order.
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, int nSortType,
+                              int nWidth, int nSubItem) {
+    if (nCol < 0) return -1;
+    m_mapColType.try_emplace(nCol, nSortType);
+
+    const int nIndex = std::min(nCol, GetColumnCount());
+    ListColumn column;
+    column.strHeading = heading;
+    column.nFormat = nFormat;
+    if (nWidth != -1) column.nWidth = nWidth;
+    if (nSubItem != -1) column.nSubItem = nSubItem;
+    // A list without columns still has one cell per row, the item text; it becomes column 0.
+    const bool bHadCells = GetColumnCount() > 0;
+    m_vecColumns.insert(m_vecColumns.begin() + nIndex, std::move(column));
+    if (bHadCells) {
+        for (ListRow& row : m_vecRows) row.vecCells.emplace(row.vecCells.begin() + nIndex);
+    }
+    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnColumnsChanged();
+    return nIndex;
+}
+
+int CListCtrlEx::Compare(std::string_view a, std::string_view b, int nSortType) {
+    switch (nSortType) {
+        case SORT_TEXT:
+            return CompareBytes(a, b);
+        case SORT_INT:
+            return SignOfDifference(AtoiSaturating<std::int64_t>(a),
+                                    AtoiSaturating<std::int64_t>(b));
+        case SORT_PERCENT:
+            return SignOfDifference(PercentKey(a), PercentKey(b));
+        default:
+            return 0;
+    }
+}
+
+bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
+    if (nCol < 0 || nCol >= GetColumnCount()) return false;
+    const int nSortType = m_mapColType.try_emplace(nCol, 0).first->second;
+    if (high == -1) high = GetItemCount() - 1;
+    // Rows outside the list have no text to compare; keep the range within it.
+    low = std::max(low, 0);
+    high = std::min(high, GetItemCount() - 1);
+    if (low >= high) return false;
+
+    SortRange(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high);
+    NotifyRowsReset();
+    return true;
+}
+
+void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high) {
+    // The two halves left by a partition are disjoint, so the order in which they are sorted does
+    // not change the result: recurse into the smaller one and loop on the larger one, which keeps
+    // the depth logarithmic on a million rows.
+    while (low < high) {
+        // The rows are exchanged by swapping their cell vectors, which moves no string: the view
+        // keeps showing the pivot's original bytes wherever its row goes, as a copy would.
+        const std::string_view pivot = Cell(low + (high - low) / 2, nCol);
+        int lo = low;
+        int hi = high;
+        while (lo <= hi) {
+            if (bAscending) {
+                while (lo < high && Compare(Cell(lo, nCol), pivot, nSortType) < 0) ++lo;
+                while (hi > low && Compare(Cell(hi, nCol), pivot, nSortType) > 0) --hi;
+            } else {
+                while (lo < high && Compare(Cell(lo, nCol), pivot, nSortType) > 0) ++lo;
+                while (hi > low && Compare(Cell(hi, nCol), pivot, nSortType) < 0) --hi;
+            }
+            if (lo <= hi) {
+                // Rows whose key texts are identical byte for byte are not exchanged; texts
+                // that only compare equal ("12.5%" and "12.50%") are.
+                if (Cell(lo, nCol) != Cell(hi, nCol)) ExchangeRows(lo, hi);
+                ++lo;
+                --hi;
+            }
+        }
+        if (hi - low < high - lo) {
+            if (low < hi) SortRange(nCol, nSortType, bAscending, low, hi);
+            low = lo;
+        } else {
+            if (lo < high) SortRange(nCol, nSortType, bAscending, lo, high);
+            high = hi;
+        }
+    }
+}
+
+void CListCtrlEx::ExchangeRows(int nFirst, int nSecond) {
+    ListRow& first = m_vecRows[static_cast<std::size_t>(nFirst)];
+    ListRow& second = m_vecRows[static_cast<std::size_t>(nSecond)];
+    std::swap(first.vecCells, second.vecCells);
+    std::swap(first.nImage, second.nImage);
+    std::swap(first.nData, second.nData);
+    const unsigned nFirstState = first.nState;
+    first.nState = (first.nState & ~kRowStateMask) | (second.nState & kRowStateMask);
+    second.nState = (second.nState & ~kRowStateMask) | (nFirstState & kRowStateMask);
+}
+
+void CListCtrlEx::OnColumnClick(int nCol) {
+    if (nCol == m_nSortColumn) {
+        m_bAscending = !m_bAscending;
+    } else {
+        m_bAscending = false;
+        m_nSortColumn = nCol;
+    }
+    SortTextItems(nCol, m_bAscending, 0, -1);
+}
+
+int CListCtrlEx::InsertItem(std::string_view text) {
+    // Rows usually arrive in order: append without searching.
+    auto it = m_vecRows.end();
+    if (!m_vecRows.empty() && CompareBytes(m_vecRows.back().vecCells.front(), text) > 0) {
+        it = std::upper_bound(m_vecRows.begin(), m_vecRows.end(), text,
+                              [](std::string_view key, const ListRow& row) {
+                                  return CompareBytes(key, row.vecCells.front()) < 0;
+                              });
+    }
+    ListRow row;
+    row.vecCells.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
+    row.vecCells.front() = text;
+    const auto nIndex = static_cast<int>(it - m_vecRows.begin());
+    m_vecRows.insert(it, std::move(row));
+    NotifyRowsReset();
+    return nIndex;
+}
+
+bool CListCtrlEx::DeleteAllItems() {
+    m_vecRows.clear();
+    NotifyRowsReset();
+    return true;
+}
+
+std::string_view CListCtrlEx::GetItemText(int nRow, int nCol) const {
+    if (!IsCell(nRow, nCol)) return {};
+    return Cell(nRow, static_cast<std::size_t>(nCol));
+}
+
+bool CListCtrlEx::SetItemText(int nRow, int nCol, std::string_view text) {
+    if (!IsCell(nRow, nCol)) return false;
+    m_vecRows[static_cast<std::size_t>(nRow)].vecCells[static_cast<std::size_t>(nCol)] = text;
+    NotifyRowChanged(nRow);
+    return true;
+}
+
+unsigned CListCtrlEx::GetItemState(int nRow, unsigned nMask) const {
+    if (!IsRow(nRow)) return 0;
+    return m_vecRows[static_cast<std::size_t>(nRow)].nState & nMask;
+}
+
+bool CListCtrlEx::SetItemState(int nRow, unsigned nState, unsigned nMask) {
+    if (!IsRow(nRow)) return false;
+    unsigned& nRowState = m_vecRows[static_cast<std::size_t>(nRow)].nState;
+    nRowState = (nRowState & ~nMask) | (nState & nMask);
+    NotifyRowChanged(nRow);
+    return true;
+}
+
+std::intptr_t CListCtrlEx::GetItemData(int nRow) const {
+    return IsRow(nRow) ? m_vecRows[static_cast<std::size_t>(nRow)].nData : 0;
+}
+
+bool CListCtrlEx::SetItemData(int nRow, std::intptr_t nData) {
+    if (!IsRow(nRow)) return false;
+    m_vecRows[static_cast<std::size_t>(nRow)].nData = nData;
+    NotifyRowChanged(nRow);
+    return true;
+}
+
+int CListCtrlEx::GetItemImage(int nRow) const {
+    return IsRow(nRow) ? m_vecRows[static_cast<std::size_t>(nRow)].nImage : -1;
+}
+
+bool CListCtrlEx::SetItemImage(int nRow, int nImage) {
+    if (!IsRow(nRow)) return false;
+    m_vecRows[static_cast<std::size_t>(nRow)].nImage = nImage;
+    NotifyRowChanged(nRow);
+    return true;
+}
+
+void CListCtrlEx::SetRedraw(bool bRedraw) {
+    m_bRedraw = bRedraw;
+    NotifyRowsReset();
+}
+
+std::vector<ListRow> CListCtrlEx::ReleaseRows() {
+    std::vector<ListRow> rows = std::move(m_vecRows);
+    m_vecRows.clear();
+    NotifyRowsReset();
+    return rows;
+}
+
+void CListCtrlEx::ReplaceRows(std::vector<ListRow> rows) {
+    m_vecRows = std::move(rows);
+    // Every row holds one cell per column, so that cell access and exchanges need no checks.
+    const auto nCells = static_cast<std::size_t>(std::max(GetColumnCount(), 1));
+    for (ListRow& row : m_vecRows) row.vecCells.resize(nCells);
+    NotifyRowsReset();
+}
+
+bool CListCtrlEx::IsRow(int nRow) const {
+    return nRow >= 0 && nRow < GetItemCount();
+}
+
+bool CListCtrlEx::IsCell(int nRow, int nCol) const {
+    return IsRow(nRow) && nCol >= 0 &&
+           static_cast<std::size_t>(nCol) <
+               m_vecRows[static_cast<std::size_t>(nRow)].vecCells.size();
+}
+
+void CListCtrlEx::NotifyRowsReset() {
+    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnRowsReset();
+}
+
+void CListCtrlEx::NotifyRowChanged(int nRow) {
+    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnRowsChanged(nRow, nRow);
+}
+
+}  // namespace quelbrin

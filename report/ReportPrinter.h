@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quelbrin {
+
+class CListCtrlEx;
+
+// The texts of the form's fields after a run, as the window shows them.
+struct FormTexts {
+    std::string strRequests;
+    std::string strTraffic;
+    std::string strMalformed;
+    std::string strLine;         // the current-line field
+    std::string strHostCaption;  // the caption above the host table
+};
+
+// The whole form for a reader: labels with their fields, then the host table and the status
+// table with their captions and headings, columns aligned for a terminal.
+std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
+                              const CListCtrlEx& listStatus);
+
+// The same as records for a program: one per line, fields separated by TAB, each field escaped
+// with EscapeTsvField. Ends with one `bad` record per malformed line number.
+std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
+                            const CListCtrlEx& listStatus, std::span<const std::int64_t> badLines);
+
+// Backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other byte unchanged.
+std::string EscapeTsvField(std::string_view field);
+
+// A cell for a terminal: control bytes and bytes that are not part of valid UTF-8 as \xHH,
+// everything else unchanged.
+std::string EscapeForTerminal(std::string_view text);
+
+// Columns that `text` (valid UTF-8) takes in a terminal: 2 for East Asian wide characters,
+// 1 for any other character.
+std::size_t TerminalWidth(std::string_view text);
+
+}  // namespace quelbrin
