@@ -70,8 +70,12 @@ void CHostTable::clear() {
     m_nBlockSize = 0;
 }
 
-std::string_view CHostTable::StoreKey(std::string_view host) {
-    if (host.empty()) return std::string_view("", 0);
+bool CHostTable::Slot::Holds(std::string_view host, std::uint64_t hash) const noexcept {
+    return nHash == hash && nKeyLen == host.size() &&
+           std::memcmp(Key().data(), host.data(), host.size()) == 0;
+}
+
+const char* CHostTable::StoreLongKey(std::string_view host) {
     if (m_nBlockSize - m_nBlockUsed < host.size()) {
         m_nBlockSize = std::max(kKeyBlockSize, host.size());
         m_vecKeyBlocks.push_back(std::make_unique_for_overwrite<char[]>(m_nBlockSize));
@@ -80,50 +84,43 @@ std::string_view CHostTable::StoreKey(std::string_view host) {
     char* p = m_vecKeyBlocks.back().get() + m_nBlockUsed;
     std::memcpy(p, host.data(), host.size());
     m_nBlockUsed += host.size();
-    return {p, host.size()};
+    return p;
 }
 
-CHostTable::Found CHostTable::FindOrInsert(std::string_view host) {
-    const std::uint64_t hash = HashBytes(host);
+CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t nHash) {
     std::size_t mask = m_vecSlots.size() - 1;
-    std::size_t i = hash & mask;
-    for (;;) {
+    std::size_t i = nHash & mask;
+    for (; !m_vecSlots[i].IsEmpty(); i = (i + 1) & mask) {
         Slot& slot = m_vecSlots[i];
-        if (slot.pKey == nullptr) break;
-        if (slot.nHash == hash && slot.nKeyLen == host.size() &&
-            std::memcmp(slot.pKey, host.data(), host.size()) == 0) {
-            return {{slot.pKey, slot.nKeyLen}, &slot.counts};
-        }
-        i = (i + 1) & mask;
+        if (slot.Holds(host, nHash)) return {slot.Key(), &slot.counts};
     }
     // Keep the load factor at or below one half so that probe chains stay short.
     if ((m_nSize + 1) * 2 > m_vecSlots.size()) {
         Grow();
         mask = m_vecSlots.size() - 1;
-        i = hash & mask;
-        while (m_vecSlots[i].pKey != nullptr) i = (i + 1) & mask;
+        for (i = nHash & mask; !m_vecSlots[i].IsEmpty(); i = (i + 1) & mask) {
+        }
     }
-    const std::string_view key = StoreKey(host);
     Slot& slot = m_vecSlots[i];
-    slot.nHash = hash;
-    slot.pKey = key.data();
-    slot.nKeyLen = key.size();
+    slot.nHash = nHash;
+    slot.nKeyLen = host.size();
+    if (host.size() <= kInlineKey) {
+        std::memcpy(slot.szInline, host.data(), host.size());
+    } else {
+        slot.pKey = StoreLongKey(host);
+    }
     slot.counts = HostCounts{};
     ++m_nSize;
-    return {key, &slot.counts};
+    return {slot.Key(), &slot.counts};
 }
 
 const HostCounts* CHostTable::Find(std::string_view host) const {
     const std::uint64_t hash = HashBytes(host);
     const std::size_t mask = m_vecSlots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_vecSlots[i];
-        if (slot.pKey == nullptr) return nullptr;
-        if (slot.nHash == hash && slot.nKeyLen == host.size() &&
-            std::memcmp(slot.pKey, host.data(), host.size()) == 0) {
-            return &slot.counts;
-        }
+    for (std::size_t i = hash & mask; !m_vecSlots[i].IsEmpty(); i = (i + 1) & mask) {
+        if (m_vecSlots[i].Holds(host, hash)) return &m_vecSlots[i].counts;
     }
+    return nullptr;
 }
 
 void CHostTable::Grow() {
@@ -131,9 +128,9 @@ void CHostTable::Grow() {
     old.swap(m_vecSlots);
     const std::size_t mask = m_vecSlots.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.pKey == nullptr) continue;
+        if (slot.IsEmpty()) continue;
         std::size_t i = slot.nHash & mask;
-        while (m_vecSlots[i].pKey != nullptr) i = (i + 1) & mask;
+        while (!m_vecSlots[i].IsEmpty()) i = (i + 1) & mask;
         m_vecSlots[i] = slot;
     }
 }
@@ -142,7 +139,7 @@ std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
     std::vector<Entry> entries;
     entries.reserve(m_nSize);
     for (const Slot& slot : m_vecSlots) {
-        if (slot.pKey != nullptr) entries.push_back({{slot.pKey, slot.nKeyLen}, slot.counts});
+        if (!slot.IsEmpty()) entries.push_back({slot.Key(), slot.counts});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return ByteLess(a.host, b.host); });

@@ -7,6 +7,8 @@
 
 namespace quelbrin {
 
+std::uint64_t HashBytes(std::string_view bytes) noexcept;
+
 // Per-host counters. Hits and bytes live in one entry so that the two tables can never disagree
 // on which hosts exist.
 struct HostCounts {
@@ -32,7 +34,13 @@ public:
         std::string_view host;
         HostCounts* pCounts;
     };
-    Found FindOrInsert(std::string_view host);
+    Found FindOrInsert(std::string_view host) { return FindOrInsert(host, HashBytes(host)); }
+    // The same with the key's HashBytes already computed.
+    Found FindOrInsert(std::string_view host, std::uint64_t nHash);
+    // Starts loading the slot where a key of this hash is looked for first.
+    void Prefetch(std::uint64_t nHash) const noexcept {
+        __builtin_prefetch(&m_vecSlots[nHash & (m_vecSlots.size() - 1)]);
+    }
     // The counters of `host`, or nullptr.
     const HostCounts* Find(std::string_view host) const;
 
@@ -40,18 +48,32 @@ public:
     bool empty() const noexcept { return m_nSize == 0; }
     void clear();
 
-    // Every entry, ordered by unsigned byte order of the host text.
+    // Every entry, ordered by unsigned byte order of the host text. The views point into the
+    // table: they stay valid until it changes.
     std::vector<Entry> SortedEntries() const;
 
 private:
-    struct Slot {
+    // One cache line per slot, with short keys (every IPv4 and most IPv6 addresses) inside it,
+    // so that a lookup usually touches a single line of memory.
+    static constexpr std::size_t kInlineKey = 24;
+    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+    struct alignas(64) Slot {
         std::uint64_t nHash = 0;
-        const char* pKey = nullptr;  // nullptr marks an empty slot
-        std::size_t nKeyLen = 0;
+        std::size_t nKeyLen = kEmpty;
+        union {
+            char szInline[kInlineKey];
+            const char* pKey;  // in m_vecKeyBlocks, for longer keys
+        };
         HostCounts counts;
+
+        bool IsEmpty() const noexcept { return nKeyLen == kEmpty; }
+        std::string_view Key() const noexcept {
+            return {nKeyLen <= kInlineKey ? szInline : pKey, nKeyLen};
+        }
+        bool Holds(std::string_view host, std::uint64_t hash) const noexcept;
     };
 
-    std::string_view StoreKey(std::string_view host);
+    const char* StoreLongKey(std::string_view host);
     void Grow();
 
     std::vector<Slot> m_vecSlots;
@@ -60,7 +82,5 @@ private:
     std::size_t m_nBlockUsed = 0;
     std::size_t m_nBlockSize = 0;
 };
-
-std::uint64_t HashBytes(std::string_view bytes) noexcept;
 
 }  // namespace quelbrin
