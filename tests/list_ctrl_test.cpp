@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/ListCtrlEx.h"
+
+namespace quelbrin {
+namespace {
+
+// A list with one column per sort type and the rows in exactly the given order.
+CListCtrlEx MakeList(const std::vector<int>& vecTypes,
+                     const std::vector<std::vector<std::string>>& vecRows) {
+    CListCtrlEx list;
+    for (std::size_t c = 0; c < vecTypes.size(); ++c) {
+        list.InsertColumn(static_cast<int>(c), "c" + std::to_string(c), LVCFMT_LEFT, vecTypes[c]);
+    }
+    std::vector<ListRow> rows;
+    for (std::size_t r = 0; r < vecRows.size(); ++r) {
+        ListRow& row = rows.emplace_back();
+        row.vecCells = vecRows[r];
+        row.nData = static_cast<std::intptr_t>(r);  // the row's original position
+    }
+    list.ReplaceRows(std::move(rows));
+    return list;
+}
+
+std::vector<std::string> ColumnTexts(const CListCtrlEx& list, int nCol) {
+    std::vector<std::string> texts;
+    for (int r = 0; r < list.GetItemCount(); ++r) texts.emplace_back(list.GetItemText(r, nCol));
+    return texts;
+}
+
+std::vector<std::intptr_t> RowData(const CListCtrlEx& list) {
+    std::vector<std::intptr_t> data;
+    for (int r = 0; r < list.GetItemCount(); ++r) data.push_back(list.GetItemData(r));
+    return data;
+}
+
+int Sign(int n) {
+    return (n > 0) - (n < 0);
+}
+
+struct CompareCase {
+    std::string a;
+    std::string b;
+    int nSortType;
+    int nExpectedSign;
+};
+
+class CompareTexts : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(CompareTexts, GivesSignOfOrder) {
+    const CompareCase& c = GetParam();
+    EXPECT_EQ(Sign(CListCtrlEx::Compare(c.a, c.b, c.nSortType)), c.nExpectedSign)
+        << c.a << " vs " << c.b;
+    EXPECT_EQ(Sign(CListCtrlEx::Compare(c.b, c.a, c.nSortType)), -c.nExpectedSign)
+        << c.b << " vs " << c.a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, CompareTexts,
+    testing::Values(CompareCase{"10", "2", SORT_TEXT, -1}, CompareCase{"abc", "abc", SORT_TEXT, 0},
+                    CompareCase{"ab", "abc", SORT_TEXT, -1}, CompareCase{"B", "a", SORT_TEXT, -1},
+                    // Unsigned bytes: UTF-8 lead bytes sort after ASCII.
+                    CompareCase{"z", "\xC3\xA9", SORT_TEXT, -1},
+                    CompareCase{std::string("a\0b", 3), std::string("a\0c", 3), SORT_TEXT, -1},
+                    CompareCase{"", "", SORT_TEXT, 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Int, CompareTexts,
+    testing::Values(CompareCase{"3", "10", SORT_INT, -1}, CompareCase{" -5", "-5", SORT_INT, 0},
+                    CompareCase{"abc", "0", SORT_INT, 0}, CompareCase{"12abc", "12", SORT_INT, 0},
+                    CompareCase{"3000000000", "2147483647", SORT_INT, 1},
+                    // Saturation at the 64-bit limits, and no overflow in the difference.
+                    CompareCase{"99999999999999999999", "9223372036854775807", SORT_INT, 0},
+                    CompareCase{"-9223372036854775808", "9223372036854775807", SORT_INT, -1},
+                    CompareCase{"-99999999999999999999", "1", SORT_INT, -1}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Percent, CompareTexts,
+    testing::Values(
+        CompareCase{"12.50%", "12.5%", SORT_PERCENT, 0},
+        // Both truncate to 0 hundredths.
+        CompareCase{"0.004%", "0.001%", SORT_PERCENT, 0},
+        // The float nearest to 0.29 is 0.28999999...: 28 hundredths, like 0.28.
+        CompareCase{"0.29%", "0.28%", SORT_PERCENT, 0},
+        CompareCase{"0.30%", "0.29%", SORT_PERCENT, 1},
+        CompareCase{"99.99%", "100.00%", SORT_PERCENT, -1},
+        CompareCase{"-1.50%", "1.50%", SORT_PERCENT, -1},
+        CompareCase{"-0.004%", "0.00%", SORT_PERCENT, 0},
+        CompareCase{"abc%", "0.00%", SORT_PERCENT, 0}, CompareCase{"", "0%", SORT_PERCENT, 0},
+        CompareCase{"  +2.5%", "2.5%", SORT_PERCENT, 0},
+        CompareCase{"0x10%", "16%", SORT_PERCENT, 0}, CompareCase{"nan%", "0%", SORT_PERCENT, 0},
+        // Clamped to the 32-bit range: equal at the top, no overflow in between.
+        CompareCase{"1e30%", "1e31%", SORT_PERCENT, 0}, CompareCase{"inf%", "1%", SORT_PERCENT, 1},
+        CompareCase{"-1e30%", "1e30%", SORT_PERCENT, -1}));
+
+INSTANTIATE_TEST_SUITE_P(Unregistered, CompareTexts,
+                         testing::Values(CompareCase{"a", "b", 0, 0}, CompareCase{"1", "2", 0, 0}));
+
+TEST(SortTextItems, IntAndTextColumnsOrderDifferently) {
+    CListCtrlEx list = MakeList({SORT_INT, SORT_TEXT}, {{"3", "3"}, {"10", "10"}, {"2", "2"}});
+    EXPECT_TRUE(list.SortTextItems(0, true));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"2", "3", "10"}));
+    EXPECT_TRUE(list.SortTextItems(1, true));
+    EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"10", "2", "3"}));
+    EXPECT_TRUE(list.SortTextItems(0, false));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"10", "3", "2"}));
+}
+
+TEST(SortTextItems, FollowsTheQuicksortNotAStableSort) {
+    // Pivot "3" (row 1); rows 0 and 3 are exchanged, then 2..3 is already in order: the later
+    // of the two "3" rows ends up first.
+    CListCtrlEx list =
+        MakeList({SORT_TEXT, SORT_INT}, {{"a", "1"}, {"b", "3"}, {"c", "2"}, {"d", "3"}});
+    EXPECT_TRUE(list.SortTextItems(1, false));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"d", "b", "c", "a"}));
+    EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"3", "3", "2", "1"}));
+}
+
+TEST(SortTextItems, IdenticalKeysAreNeverExchanged) {
+    CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, {{"x", "7"}, {"y", "7"}});
+    EXPECT_TRUE(list.SortTextItems(1, true));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(list.SortTextItems(1, false));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(RowData(list), (std::vector<std::intptr_t>{0, 1}));
+}
+
+TEST(SortTextItems, KeysThatOnlyCompareEqualAreExchanged) {
+    CListCtrlEx list = MakeList({SORT_PERCENT}, {{"12.5%"}, {"12.50%"}});
+    EXPECT_TRUE(list.SortTextItems(0, true));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"12.50%", "12.5%"}));
+}
+
+TEST(SortTextItems, UnregisteredColumnStillExchangesDifferentTexts) {
+    CListCtrlEx list;
+    // Registered as column 7, inserted as column 0: column 0 has no sort type.
+    EXPECT_EQ(list.InsertColumn(7, "h", LVCFMT_LEFT, SORT_TEXT), 0);
+    list.InsertItem("b");
+    list.InsertItem("a");
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(list.SortTextItems(0, true));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(SortTextItems, RefusesTooFewRowsAndUnknownColumns) {
+    CListCtrlEx empty = MakeList({SORT_INT}, {});
+    EXPECT_FALSE(empty.SortTextItems(0, true));
+    CListCtrlEx one = MakeList({SORT_INT}, {{"5"}});
+    EXPECT_FALSE(one.SortTextItems(0, false));
+    EXPECT_EQ(ColumnTexts(one, 0), (std::vector<std::string>{"5"}));
+
+    CListCtrlEx four =
+        MakeList({SORT_INT, SORT_INT, SORT_INT, SORT_INT}, {{"2", "", "", ""}, {"1", "", "", ""}});
+    EXPECT_FALSE(four.SortTextItems(5, true));
+    EXPECT_FALSE(four.SortTextItems(4, true));
+    EXPECT_FALSE(four.SortTextItems(0, true, 1, 1));
+    EXPECT_EQ(ColumnTexts(four, 0), (std::vector<std::string>{"2", "1"}));
+    EXPECT_TRUE(four.SortTextItems(3, true));
+}
+
+TEST(SortTextItems, SortsOnlyTheGivenRange) {
+    CListCtrlEx list = MakeList({SORT_INT}, {{"5"}, {"4"}, {"3"}, {"2"}, {"1"}});
+    EXPECT_TRUE(list.SortTextItems(0, true, 1, 3));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"5", "2", "3", "4", "1"}));
+}
+
+TEST(SortTextItems, AttributesTravelWithTheirRow) {
+    CListCtrlEx list = MakeList({SORT_INT, SORT_TEXT}, {{"1", "low"}, {"2", "high"}});
+    list.SetItemData(0, 100);
+    list.SetItemImage(0, 3);
+    list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED | 0x0300 | 0x00F0, 0xFFFF);
+    list.SetItemData(1, 200);
+    list.SetItemImage(1, 4);
+    list.SetItemState(1, LVIS_CUT, 0xFFFF);
+
+    EXPECT_TRUE(list.SortTextItems(0, false));
+    EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"high", "low"}));
+    EXPECT_EQ(list.GetItemData(0), 200);
+    EXPECT_EQ(list.GetItemImage(0), 4);
+    EXPECT_EQ(list.GetItemData(1), 100);
+    EXPECT_EQ(list.GetItemImage(1), 3);
+    // Bits 0x00F0 are outside the exchanged mask and stay where they were.
+    EXPECT_EQ(list.GetItemState(0, 0xFFFF), LVIS_CUT | 0x00F0u);
+    EXPECT_EQ(list.GetItemState(1, 0xFFFF), LVIS_SELECTED | LVIS_FOCUSED | 0x0300u);
+}
+
+TEST(SortTextItems, AnyOrderEndsSortedWithRowsKeptWhole) {
+    std::mt19937 random(12345);
+    for (int nRound = 0; nRound < 50; ++nRound) {
+        std::vector<std::vector<std::string>> vecRows;
+        const int nRows = static_cast<int>(random() % 200);
+        for (int r = 0; r < nRows; ++r) {
+            // Few distinct keys, so that runs of equal keys are common.
+            vecRows.push_back(
+                {std::to_string(static_cast<int>(random() % 20) - 5), "row" + std::to_string(r)});
+        }
+        const bool bAscending = nRound % 2 == 0;
+        CListCtrlEx list = MakeList({SORT_INT, SORT_TEXT}, vecRows);
+        list.SortTextItems(0, bAscending);
+        for (int r = 0; r < list.GetItemCount(); ++r) {
+            const std::size_t nOriginal = static_cast<std::size_t>(list.GetItemData(r));
+            EXPECT_EQ(list.GetItemText(r, 0), vecRows[nOriginal][0]);
+            EXPECT_EQ(list.GetItemText(r, 1), vecRows[nOriginal][1]);
+            if (r > 0) {
+                const int nOrder = CListCtrlEx::Compare(list.GetItemText(r - 1, 0),
+                                                        list.GetItemText(r, 0), SORT_INT);
+                EXPECT_TRUE(bAscending ? nOrder <= 0 : nOrder >= 0)
+                    << "round " << nRound << " row " << r;
+            }
+        }
+        std::vector<std::intptr_t> vecData = RowData(list);
+        std::sort(vecData.begin(), vecData.end());
+        for (int r = 0; r < nRows; ++r) EXPECT_EQ(vecData[static_cast<std::size_t>(r)], r);
+    }
+}
+
+TEST(ColumnClick, FirstClickDescendsThenToggles) {
+    CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, {{"a", "2"}, {"b", "10"}, {"c", "1"}});
+    list.OnColumnClick(1);
+    EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"10", "2", "1"}));
+    EXPECT_FALSE(list.IsSortAscending());
+    list.OnColumnClick(1);
+    EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"1", "2", "10"}));
+    EXPECT_TRUE(list.IsSortAscending());
+    list.OnColumnClick(1);
+    EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"10", "2", "1"}));
+    EXPECT_EQ(list.GetSortColumn(), 1);
+    // Another column starts descending again.
+    list.OnColumnClick(0);
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(list.GetSortColumn(), 0);
+}
+
+TEST(ColumnClick, DoesNotKnowOfSortsFromCode) {
+    CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, {{"a", "2"}, {"b", "10"}, {"c", "1"}});
+    EXPECT_TRUE(list.SortTextItems(1, false));
+    EXPECT_EQ(list.GetSortColumn(), -1);
+    list.OnColumnClick(1);
+    EXPECT_EQ(ColumnTexts(list, 1), (std::vector<std::string>{"10", "2", "1"}));
+}
+
+TEST(InsertItem, KeepsFirstCellsInUnsignedByteOrder) {
+    CListCtrlEx list;
+    list.InsertColumn(0, "h", LVCFMT_LEFT, SORT_TEXT);
+    list.InsertColumn(1, "n", LVCFMT_RIGHT, SORT_INT);
+    EXPECT_EQ(list.InsertItem("b"), 0);
+    EXPECT_EQ(list.InsertItem("a"), 0);
+    EXPECT_EQ(list.InsertItem("c"), 2);
+    // An equal first cell goes after the existing one.
+    const int nSecondA = list.InsertItem("a");
+    EXPECT_EQ(nSecondA, 1);
+    list.SetItemText(nSecondA, 1, "second");
+    EXPECT_EQ(list.InsertItem("\xC3\xA9"), 4);
+    EXPECT_EQ(list.InsertItem("10.0.0.9"), 0);
+    EXPECT_EQ(list.InsertItem("10.0.0.10"), 0);
+    EXPECT_EQ(ColumnTexts(list, 0),
+              (std::vector<std::string>{"10.0.0.10", "10.0.0.9", "a", "a", "b", "c", "\xC3\xA9"}));
+    EXPECT_EQ(list.GetItemText(3, 1), "second");
+    EXPECT_EQ(list.GetItemText(2, 1), "");
+}
+
+TEST(InsertColumn, RecordsAttributesAndKeepsTheFirstSortType) {
+    CListCtrlEx list;
+    EXPECT_EQ(list.InsertColumn(0, "n", LVCFMT_RIGHT, SORT_INT, 72), 0);
+    EXPECT_EQ(list.InsertColumn(5, "t", LVCFMT_LEFT, SORT_TEXT), 1);
+    ASSERT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.GetColumn(0).strHeading, "n");
+    EXPECT_EQ(list.GetColumn(0).nFormat, LVCFMT_RIGHT);
+    EXPECT_EQ(list.GetColumn(0).nWidth, 72);
+    EXPECT_EQ(list.GetColumn(1).nWidth, -1);
+    // Column 0 is inserted again: the new column is 0 now, but the index keeps SORT_INT.
+    EXPECT_EQ(list.InsertColumn(0, "again", LVCFMT_LEFT, SORT_TEXT), 0);
+    EXPECT_EQ(list.GetColumn(0).strHeading, "again");
+    list.InsertItem("10");
+    list.InsertItem("9");
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"10", "9"}));
+    EXPECT_TRUE(list.SortTextItems(0, true));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"9", "10"}));
+}
+
+TEST(Cells, OutsideTheListReadEmptyAndRefuseWrites) {
+    CListCtrlEx list = MakeList({SORT_TEXT}, {{"a"}});
+    EXPECT_EQ(list.GetItemText(1, 0), "");
+    EXPECT_EQ(list.GetItemText(0, 1), "");
+    EXPECT_EQ(list.GetItemText(-1, 0), "");
+    EXPECT_FALSE(list.SetItemText(1, 0, "x"));
+    EXPECT_FALSE(list.SetItemText(0, 1, "x"));
+    EXPECT_FALSE(list.SetItemData(2, 1));
+    EXPECT_EQ(ColumnTexts(list, 0), (std::vector<std::string>{"a"}));
+}
+
+TEST(Rows, ReleaseAndReplaceKeepColumnsAndSortState) {
+    CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, {{"a", "1"}, {"b", "2"}});
+    list.OnColumnClick(1);
+    std::vector<ListRow> rows = list.ReleaseRows();
+    EXPECT_EQ(list.GetItemCount(), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].vecCells[0], "b");
+    CListCtrlEx other;
+    other.InsertColumn(0, "x", LVCFMT_LEFT, SORT_TEXT);
+    other.InsertColumn(1, "y", LVCFMT_LEFT, SORT_INT);
+    other.ReplaceRows(std::move(rows));
+    EXPECT_EQ(ColumnTexts(other, 0), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(list.GetSortColumn(), 1);
+    EXPECT_FALSE(list.IsSortAscending());
+}
+
+class RecordingObserver final : public IListObserver {
+public:
+    void OnColumnsChanged() override { vecEvents.push_back("columns"); }
+    void OnRowsReset() override { vecEvents.push_back("reset"); }
+    void OnRowsChanged(int nFirst, int nLast) override {
+        vecEvents.push_back("changed " + std::to_string(nFirst) + "-" + std::to_string(nLast));
+    }
+    std::vector<std::string> vecEvents;
+};
+
+TEST(Observer, HearsChangesButNothingWhileRedrawIsOff) {
+    CListCtrlEx list;
+    RecordingObserver observer;
+    list.SetObserver(&observer);
+    list.InsertColumn(0, "h", LVCFMT_LEFT, SORT_TEXT);
+    list.InsertColumn(1, "n", LVCFMT_RIGHT, SORT_INT);
+    EXPECT_EQ(observer.vecEvents, (std::vector<std::string>{"columns", "columns"}));
+
+    observer.vecEvents.clear();
+    list.SetRedraw(false);
+    list.DeleteAllItems();
+    for (const char* host : {"c", "a", "b"}) {
+        const int nRow = list.InsertItem(host);
+        list.SetItemText(nRow, 1, host[0] == 'a' ? "5" : "1");
+    }
+    list.SortTextItems(1, false);
+    EXPECT_TRUE(observer.vecEvents.empty());
+    list.SetRedraw(true);
+    EXPECT_EQ(observer.vecEvents, (std::vector<std::string>{"reset"}));
+
+    observer.vecEvents.clear();
+    list.SetItemText(2, 1, "9");
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    // A sort that exchanges many rows tells of them once.
+    list.OnColumnClick(1);
+    EXPECT_EQ(observer.vecEvents,
+              (std::vector<std::string>{"changed 2-2", "changed 0-0", "reset"}));
+}
+
+}  // namespace
+}  // namespace quelbrin

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "engine/LogStatistics.h"
+#include "report/ReportTexts.h"
+
+namespace quelbrin {
+namespace {
+
+struct TrafficCase {
+    std::int64_t nTotal;
+    const char* expected;
+};
+
+class TrafficText : public testing::TestWithParam<TrafficCase> {};
+
+TEST_P(TrafficText, PicksUnitAndRounds) {
+    EXPECT_EQ(FormatTraffic(GetParam().nTotal), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, TrafficText,
+    testing::Values(TrafficCase{0, "0 KB"}, TrafficCase{511, "0 KB"},
+                    // 512 / 1024 = 0.5 exactly: away from zero, where printf would give "0".
+                    TrafficCase{512, "1 KB"}, TrafficCase{1536, "2 KB"},
+                    // 2.5 exactly: "3", where printf's ties-to-even would give "2".
+                    TrafficCase{2560, "3 KB"}, TrafficCase{1048575, "1024 KB"},
+                    TrafficCase{1048576, "1.00 MB"},
+                    // 1.125 MB exactly rounds up to 1.13; 1.375 MB to 1.38.
+                    TrafficCase{1179648, "1.13 MB"}, TrafficCase{1441792, "1.38 MB"},
+                    TrafficCase{1073741823, "1024.00 MB"}, TrafficCase{1073741824, "1.00 GB"},
+                    TrafficCase{4294967295, "4.00 GB"}, TrafficCase{4294967296, "4.00 GB"},
+                    // 4.125 GB exactly.
+                    TrafficCase{4429185024, "4.13 GB"}, TrafficCase{5368709120, "5.00 GB"},
+                    TrafficCase{std::numeric_limits<std::int64_t>::max(), "8589934592.00 GB"},
+                    // A negative total reads in KB, the sign kept as printf keeps it.
+                    TrafficCase{-1, "-0 KB"}, TrafficCase{-512, "-1 KB"},
+                    TrafficCase{-2048, "-2 KB"}));
+
+struct FixedCase {
+    double value;
+    int nDecimals;
+    const char* expected;
+};
+
+class FixedText : public testing::TestWithParam<FixedCase> {};
+
+TEST_P(FixedText, RoundsExactTiesAwayFromZero) {
+    EXPECT_EQ(FormatFixed(GetParam().value, GetParam().nDecimals), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FixedText,
+    testing::Values(FixedCase{0.5, 0, "1"}, FixedCase{1.5, 0, "2"}, FixedCase{2.5, 0, "3"},
+                    FixedCase{-2.5, 0, "-3"}, FixedCase{0.49999999999999994, 0, "0"},
+                    FixedCase{0.125, 2, "0.13"}, FixedCase{0.375, 2, "0.38"},
+                    FixedCase{-0.125, 2, "-0.13"}, FixedCase{12.5, 2, "12.50"},
+                    // Not ties: the doubles nearest to 2.675, 1.005 and 0.155 lie just below them.
+                    FixedCase{2.675, 2, "2.67"}, FixedCase{1.005, 2, "1.00"},
+                    FixedCase{0.155, 2, "0.15"}, FixedCase{0.0, 2, "0.00"},
+                    FixedCase{-0.0, 2, "-0.00"}, FixedCase{1e20, 2, "100000000000000000000.00"}));
+
+struct ShareCase {
+    double part;
+    double whole;
+    const char* expected;
+};
+
+class ShareText : public testing::TestWithParam<ShareCase> {};
+
+TEST_P(ShareText, IsPercentWithTwoDecimals) {
+    EXPECT_EQ(FormatShare(GetParam().part, GetParam().whole), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ShareText,
+                         testing::Values(ShareCase{1, 2, "50.00%"}, ShareCase{5, 7, "71.43%"},
+                                         ShareCase{2, 7, "28.57%"}, ShareCase{1, 1, "100.00%"},
+                                         ShareCase{2, 3, "66.67%"},
+                                         // 100 / 800 = 0.125 exactly.
+                                         ShareCase{1, 800, "0.13%"}, ShareCase{-1, 800, "-0.13%"},
+                                         // 20100 / 20000 is the double just below 1.005.
+                                         ShareCase{201, 20000, "1.00%"},
+                                         ShareCase{-100, 300, "-33.33%"}, ShareCase{0, 5, "0.00%"},
+                                         // No traffic at all: no finite share.
+                                         ShareCase{0, 0, "0.00%"}, ShareCase{5, 0, "0.00%"},
+                                         ShareCase{-5, 0, "0.00%"}));
+
+TEST(HostCaption, CarriesTheRowCount) {
+    EXPECT_EQ(FormatHostCaption(0), "主机地址分析结果(IP数0):");
+    EXPECT_EQ(FormatHostCaption(1000000), "主机地址分析结果(IP数1000000):");
+}
+
+TEST(Counters, ShowRequestsTrafficAndMalformedLines) {
+    CLogStatistics stats;
+    stats.ParseLine(1, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 200 3000000000)");
+    stats.ParseLine(2, "not a log line");
+    stats.ParseLine(3, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 404 -)");
+    stats.ParseLine(4, "");
+    const CounterTexts counters = FormatCounters(stats);
+    EXPECT_EQ(counters.strRequests, "2");
+    // At least 2^30 bytes: 3000000000 / 2^30 = 2.7939... GB.
+    EXPECT_EQ(counters.strTraffic, "2.79 GB");
+    EXPECT_EQ(counters.strMalformed, "2");
+}
+
+TEST(Counters, StartAtZero) {
+    const CounterTexts counters = FormatCounters(CLogStatistics{});
+    EXPECT_EQ(counters.strRequests, "0");
+    EXPECT_EQ(counters.strTraffic, "0 KB");
+    EXPECT_EQ(counters.strMalformed, "0");
+}
+
+TEST(Decimal, WritesFull64BitValues) {
+    EXPECT_EQ(FormatDecimal(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+    EXPECT_EQ(FormatDecimal(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+    EXPECT_EQ(FormatDecimal(std::int64_t{3000000000}), "3000000000");
+}
+
+}  // namespace
+}  // namespace quelbrin
