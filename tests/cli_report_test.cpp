@@ -1,0 +1,201 @@
+// The report command end to end: the built program on small logs, its output compared with
+// texts worked out from the formatting and sorting rules.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace quelbrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(QUELBRIN_SOURCE_DIR) / "tests/fixtures/report";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Result {
+    int nExit = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+class ReportCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::path(testing::TempDir()) /
+                ("quelbrin_cli_" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs the program with `args` (already quoted) and an optional shell redirection of stdin.
+    Result Run(const std::string& args, const std::string& stdinFrom = "") {
+        const fs::path out = m_dir / "out";
+        const fs::path err = m_dir / "err";
+        std::string command =
+            Quote(QUELBRIN_BINARY) + " " + args + " >" + Quote(out) + " 2>" + Quote(err);
+        if (!m_strCwd.empty()) command = "cd " + Quote(m_strCwd) + " && " + command;
+        if (!stdinFrom.empty()) command += " <" + stdinFrom;
+        const int nStatus = std::system(command.c_str());
+        Result result;
+        result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+        result.strOut = ReadFile(out);
+        result.strErr = ReadFile(err);
+        return result;
+    }
+
+    fs::path m_dir;
+    std::string m_strCwd;  // where the program runs; the test's own when empty
+};
+
+TEST_F(ReportCommand, PrintsTheFormForReaders) {
+    const Result result = Run("--report " + Quote(kFixtures / "basic.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut, ReadFile(kFixtures / "basic.txt"));
+    EXPECT_EQ(result.strErr, "");
+}
+
+TEST_F(ReportCommand, PrintsRecordsWithTsv) {
+    const Result result = Run("--tsv --report " + Quote(kFixtures / "basic.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut, ReadFile(kFixtures / "basic.tsv"));
+    EXPECT_EQ(result.strErr, "");
+}
+
+TEST_F(ReportCommand, ReadsStandardInputForDash) {
+    const std::string expected = ReadFile(kFixtures / "basic.tsv");
+    // A redirected file and a pipe.
+    Result result = Run("--report --tsv -", Quote(kFixtures / "basic.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut, expected);
+    WriteFile(m_dir / "pipe.sh", "cat " + Quote(kFixtures / "basic.log") + " | " +
+                                     Quote(QUELBRIN_BINARY) + " --report --tsv - >" +
+                                     Quote(m_dir / "piped") + "\n");
+    ASSERT_EQ(std::system(("sh " + Quote(m_dir / "pipe.sh")).c_str()), 0);
+    EXPECT_EQ(ReadFile(m_dir / "piped"), expected);
+}
+
+TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
+    // Hosts with a backslash, a CR, a NUL and a TAB; each with 100 bytes of 400, one hit each,
+    // so no row is exchanged and they stay in byte order. The last line has no LF.
+    const std::string strRest = R"( - - [d] "GET / HTTP/1.1" 200 100)";
+    WriteFile(m_dir / "odd.log", "t\tu" + strRest + "\n" + "a\\b" + strRest + "\n" +
+                                     std::string("n\0m", 3) + strRest + "\n" + "c\rd" + strRest +
+                                     "\r\n" + "\\" + "\n" + "bad\rline");
+    const Result result = Run("--report --tsv " + Quote(m_dir / "odd.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut,
+              "requests\t4\n"
+              "traffic\t0 KB\n"
+              "malformed\t2\n"
+              "lines\t6\n"
+              "caption\t主机地址分析结果(IP数4):\n"
+              "host\ta\\\\b\t1\t100\t25.00%\n"
+              "host\tc\\rd\t1\t100\t25.00%\n"
+              "host\tn\\0m\t1\t100\t25.00%\n"
+              "host\tt\\tu\t1\t100\t25.00%\n"
+              "status\t200\t4\t100.00%\n"
+              "bad\t5\n"
+              "bad\t6\n");
+
+    // For a terminal, control bytes show as hexadecimal escapes; a backslash stays itself.
+    const Result human = Run("--report " + Quote(m_dir / "odd.log"));
+    EXPECT_EQ(human.nExit, 0);
+    EXPECT_NE(human.strOut.find("\na\\b "), std::string::npos);
+    EXPECT_NE(human.strOut.find("\nc\\x0Dd "), std::string::npos);
+    EXPECT_NE(human.strOut.find("\nn\\x00m "), std::string::npos);
+    EXPECT_NE(human.strOut.find("\nt\\x09u "), std::string::npos);
+}
+
+TEST_F(ReportCommand, EmptyLogGivesEmptyTables) {
+    WriteFile(m_dir / "empty.log", "");
+    const Result result = Run("--report --tsv " + Quote(m_dir / "empty.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(
+        result.strOut,
+        "requests\t0\ntraffic\t0 KB\nmalformed\t0\nlines\t0\ncaption\t主机地址分析结果(IP数0):\n");
+}
+
+TEST_F(ReportCommand, UnreadableLogFailsWithTheWindowsMessage) {
+    const fs::path missing = m_dir / "missing.log";
+    Result result = Run("--report " + Quote(missing));
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr, "打开文档失败。\n没有找到 " + missing.string() + "。\n");
+
+    result = Run("--report --tsv " + Quote(m_dir));
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr, "打开文档失败。\n拒绝访问 " + m_dir.string() + "。\n");
+}
+
+struct UsageCase {
+    const char* name;
+    const char* args;
+};
+
+class ReportUsage : public ReportCommand, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ReportUsage, IsAnErrorWithStatus2) {
+    const Result result = Run(GetParam().args);
+    EXPECT_EQ(result.nExit, 2);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_NE(result.strErr.find("quelbrin --help"), std::string::npos) << result.strErr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, ReportUsage,
+                         testing::Values(UsageCase{"NoLog", "--report"},
+                                         UsageCase{"NoLogTsv", "--report --tsv"},
+                                         UsageCase{"TwoLogs", "--report a.log b.log"},
+                                         UsageCase{"UnknownOption", "--report --csv a.log"},
+                                         UsageCase{"TsvWithoutReport", "--tsv a.log"}),
+                         [](const testing::TestParamInfo<UsageCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(ReportCommand, HelpAndVersionSucceed) {
+    Result result = Run("--help");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut.rfind("Usage: ", 0), 0u);
+    EXPECT_NE(result.strOut.find("--report [--tsv] LOG"), std::string::npos);
+    // Help wins over an otherwise incomplete command line.
+    EXPECT_EQ(Run("--report -h").nExit, 0);
+
+    result = Run("--version");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut, "quelbrin " QUELBRIN_VERSION "\n");
+}
+
+TEST_F(ReportCommand, DoubleDashEndsOptions) {
+    fs::copy_file(kFixtures / "basic.log", m_dir / "-x.log");
+    m_strCwd = m_dir;
+    const Result result = Run("--report --tsv -- -x.log");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut, ReadFile(kFixtures / "basic.tsv"));
+}
+
+}  // namespace
+}  // namespace quelbrin
