@@ -9,6 +9,7 @@
 #include "engine/AnalysisView.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "engine/LogFile.h"
+#include "engine/LogReader.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -16,6 +17,7 @@ namespace {
 
 constexpr std::int64_t kLineTextEvery = 300;
 constexpr std::int64_t kProgressEvery = 3000;
+constexpr std::size_t kPrefetchAhead = 8;
 
 // Stands in when the document has no view, so that the loop needs no checks.
 class CNoView final : public IAnalysisView {
@@ -67,28 +69,30 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
 
     std::int64_t n = 0;
     std::int64_t sum = 0;
-    bool bStopped = false;
-    // Everything but the bookkeeping of one line is in ParseLine; this is the hot loop.
-    const auto onLine = [&](std::string_view line) {
-        if (doc.m_bStop.load(std::memory_order_relaxed)) {
-            bStopped = true;
-            return false;
+    CLogReader reader(file, doc.m_bStop);
+    while (const CLogReader::Block* pBlock = reader.NextBlock()) {
+        const std::vector<LineRecord>& records = pBlock->vecRecords;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            // The host slots of lines a little ahead are loaded while this one is counted.
+            if (i + kPrefetchAhead < records.size() && records[i + kPrefetchAhead].bWellFormed) {
+                doc.m_mapHosts.Prefetch(records[i + kPrefetchAhead].nHostHash);
+            }
+            if (doc.m_bStop.load(std::memory_order_relaxed)) return 0;
+            const LineRecord& record = records[i];
+            sum += static_cast<std::int64_t>(record.nLength);
+            ++n;
+            doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
+            if (n % kLineTextEvery == 0) view.SetLineText(CDecimal(n));
+            if (!doc.m_listBadLines.empty()) {
+                view.SetMalformedText(CDecimal(static_cast<std::int64_t>(doc.m_listBadLines.size())));
+            }
+            if (n % kProgressEvery == 0) view.SetProgressPos(progress(sum));
         }
-        sum += static_cast<std::int64_t>(line.size());
-        ++n;
-        doc.ParseLine(n, line);
-        if (n % kLineTextEvery == 0) view.SetLineText(CDecimal(n));
-        if (!doc.m_listBadLines.empty()) {
-            view.SetMalformedText(CDecimal(static_cast<std::int64_t>(doc.m_listBadLines.size())));
-        }
-        if (n % kProgressEvery == 0) view.SetProgressPos(progress(sum));
-        return true;
-    };
-    const CLogFile::ReadResult result = file.ForEachLine(onLine, doc.m_bStop);
-    if (bStopped || result == CLogFile::ReadResult::kStopped) return 0;
-    if (result == CLogFile::ReadResult::kError) {
-        view.ShowMessage(res::kFileReadError);
-        return 0;
+    }
+    switch (reader.EndStatus()) {
+        case CLogFile::ReadStatus::kEnd: break;
+        case CLogFile::ReadStatus::kError: view.ShowMessage(res::kFileReadError); return 0;
+        default: return 0;
     }
 
     view.SetProgressPos(progress(progress.nSize));

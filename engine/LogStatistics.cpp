@@ -1,6 +1,11 @@
 #include "engine/LogStatistics.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/AtoiSaturating.h"
 
@@ -9,10 +14,24 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
+// The delimiters of a log line are mostly a few bytes apart: a 16-byte compare finds them
+// without the set-up cost of a library call.
 std::size_t Find(std::string_view line, char c, std::size_t from) noexcept {
-    if (from >= line.size()) return npos;
-    const void* hit = std::memchr(line.data() + from, c, line.size() - from);
-    return hit == nullptr ? npos : static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+    const char* const pBegin = line.data();
+    const char* const pEnd = pBegin + line.size();
+    const char* p = pBegin + std::min(from, line.size());
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    for (; pEnd - p >= 16; p += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
+        if (mask != 0) return static_cast<std::size_t>(p - pBegin) + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; p < pEnd; ++p) {
+        if (*p == c) return static_cast<std::size_t>(p - pBegin);
+    }
+    return npos;
 }
 
 // The closing quote of a request line that opens at `open`. Apache writes a quote inside the
@@ -54,14 +73,20 @@ bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept {
 
 int CLogStatistics::ParseLine(std::int64_t nLine, std::string_view line) {
     ParsedLine parsed;
-    if (!SplitLogLine(line, parsed)) {
+    const bool bWellFormed = SplitLogLine(line, parsed);
+    return CountLine(nLine, bWellFormed, parsed, bWellFormed ? HashBytes(parsed.host) : 0);
+}
+
+int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                              std::uint64_t nHostHash) {
+    if (!bWellFormed) {
         m_listBadLines.push_back(nLine);
         return 0;
     }
     m_mapStatusCount.Increment(parsed.nStatus);
 
     if (m_pLastCounts == nullptr || parsed.host != m_strLastHost) {
-        const CHostTable::Found found = m_mapHosts.FindOrInsert(parsed.host);
+        const CHostTable::Found found = m_mapHosts.FindOrInsert(parsed.host, nHostHash);
         m_strLastHost = found.host;
         m_pLastCounts = found.pCounts;
     }

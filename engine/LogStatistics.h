@@ -9,6 +9,13 @@
 
 namespace quelbrin {
 
+// The three values that a well-formed line yields.
+struct ParsedLine {
+    std::string_view host;
+    std::int32_t nStatus = 0;
+    std::int64_t nSize = 0;
+};
+
 // The statistics of one analysis and the rule that folds a log line into them.
 //
 // Invariants after every ParseLine or ResetStatistics:
@@ -20,6 +27,9 @@ public:
     // Folds one line (without its terminator) into the tables. Returns 1 when the line was
     // well-formed and counted, 0 when it was malformed; then only m_listBadLines grows.
     int ParseLine(std::int64_t nLine, std::string_view line);
+    // The counting half of ParseLine, for a line that SplitLogLine has already taken apart
+    // (nHostHash being HashBytes of its host). Lines must be counted in file order.
+    int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed, std::uint64_t nHostHash);
 
     void ResetStatistics();
 
@@ -36,12 +46,6 @@ private:
     HostCounts* m_pLastCounts = nullptr;
 };
 
-// The three values that a well-formed line yields.
-struct ParsedLine {
-    std::string_view host;
-    std::int32_t nStatus = 0;
-    std::int64_t nSize = 0;
-};
 
 // Locates the delimiters of an access-log line. Returns false when the line is malformed.
 bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept;

@@ -243,7 +243,8 @@ TEST_F(WorkerTest, HostileContentFinishesWithConsistentStatistics) {
 // A file that changes under the reader is read as it is found: appended lines count, and a
 // truncation ends the run early, never with a crash.
 TEST_F(WorkerTest, AFileThatGrowsOrShrinksWhileReadFinishes) {
-    const std::string content = Lines(1, 30000);  // over 1 MB: far more than one read block
+    // Far more than the reader keeps in flight, so the change lands ahead of it.
+    const std::string content = Lines(1, 200000);
     for (const bool bGrow : {true, false}) {
         const std::string path = Write(bGrow ? "grow.log" : "shrink.log", content);
         class CChangeAtLine300 : public CRecordingView {
@@ -268,11 +269,11 @@ TEST_F(WorkerTest, AFileThatGrowsOrShrinksWhileReadFinishes) {
         ASSERT_EQ(AnalyzeLogThread(*m_pDoc, &view), 1u);
         const std::int64_t nLines = m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size());
         if (bGrow) {
-            EXPECT_EQ(nLines, 31000);
+            EXPECT_EQ(nLines, 201000);
             EXPECT_TRUE(m_pDoc->m_listBadLines.empty());
         } else {
             EXPECT_GE(nLines, 300);
-            EXPECT_LT(nLines, 30000);
+            EXPECT_LT(nLines, 200000);
         }
         // The bar ends at the size measured when the run started.
         EXPECT_EQ(view.Ops()[view.Ops().size() - 3], "pos " + std::to_string(content.size()));

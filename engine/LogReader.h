@@ -1,0 +1,86 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/LogFile.h"
+#include "engine/LogStatistics.h"
+
+namespace quelbrin {
+
+// One line of the log, split but not yet counted.
+struct LineRecord {
+    std::size_t nLength = 0;  // without the line feed and a carriage return before it
+    ParsedLine parsed;        // the host points into the block that holds the line
+    std::uint64_t nHostHash = 0;
+    bool bWellFormed = false;
+};
+
+// Reads a log in large blocks on a thread of its own and splits each block into LineRecords.
+// Both that thread and the consumer split blocks whenever they have nothing else to do; the
+// consumer receives the blocks in file order, so counting stays strictly sequential while the
+// expensive part of parsing runs on both cores.
+//
+// A line is the bytes up to the next LF, without the LF and without a CR directly before it; a
+// last line without LF is still a line; every other byte (NUL, Ctrl-Z) is data.
+class CLogReader {
+public:
+    struct Block {
+        std::unique_ptr<char[]> pData;
+        std::size_t nCapacity = 0;
+        std::size_t nUsed = 0;         // bytes read into pData
+        std::size_t nLineBytes = 0;    // the leading bytes that form whole lines
+        std::vector<LineRecord> vecRecords;
+        enum class State { kRead, kSplitting, kSplit } state = State::kRead;
+    };
+
+    // Starts reading `file`. A stream waiting for data gives up once bStop is set.
+    CLogReader(CLogFile& file, const std::atomic<bool>& bStop);
+    // Stops the reading thread and waits for it.
+    ~CLogReader();
+    CLogReader(const CLogReader&) = delete;
+    CLogReader& operator=(const CLogReader&) = delete;
+
+    // The next block in file order, split into lines; nullptr once the data has ended. The
+    // block stays valid until the next call.
+    const Block* NextBlock();
+    // Why the data ended: kEnd, kStopped or kError. Valid once NextBlock returned nullptr.
+    CLogFile::ReadStatus EndStatus() const { return m_endStatus; }
+
+    static constexpr std::size_t kBlockSize = 1 << 20;
+    static constexpr std::size_t kBlocksInFlight = 4;
+
+private:
+    void ReadLoop();
+    // Reads the next block, starting with the unfinished line of the previous one.
+    CLogFile::ReadStatus FillBlock(Block& block);
+    // Splits one block that is waiting, if any; called with the lock held, which it releases
+    // while it works. False when no block was waiting.
+    bool SplitWaitingBlock(std::unique_lock<std::mutex>& lock);
+    static void SplitBlock(Block& block);
+    std::unique_ptr<Block> TakeFreeBlock();
+
+    CLogFile& m_file;
+    const std::atomic<bool>& m_bStop;
+    std::atomic<bool> m_bCancelled{false};
+    std::vector<char> m_vecCarry;  // the unfinished last line of the block read last
+
+    std::mutex m_mutex;
+    std::condition_variable m_cvChanged;
+    std::deque<std::unique_ptr<Block>> m_dequeBlocks;  // in file order
+    std::vector<std::unique_ptr<Block>> m_vecFree;
+    bool m_bFrontHandedOut = false;
+    bool m_bEnded = false;
+    CLogFile::ReadStatus m_endStatus = CLogFile::ReadStatus::kEnd;
+
+    std::thread m_thread;  // last: starts once everything above exists
+};
+
+}  // namespace quelbrin
