@@ -137,8 +137,19 @@ void CLogReader::SplitBlock(Block& block) {
         const std::string_view line(p, static_cast<std::size_t>(pLineEnd - p));
         record.nLength = line.size();
         record.bWellFormed = SplitLogLine(line, record.parsed);
-        if (record.bWellFormed) record.nHostHash = HashBytes(record.parsed.host);
+        if (record.bWellFormed) {
+            record.nHostHash = HashBytes(record.parsed.host);
+            if (record.parsed.host.size() <= sizeof record.szHost) {
+                std::memcpy(record.szHost, record.parsed.host.data(), record.parsed.host.size());
+            }
+        }
         p = pNext;
+    }
+    // Only now, with the vector at its final size, can the records point into themselves.
+    for (LineRecord& record : block.vecRecords) {
+        if (record.bWellFormed && record.parsed.host.size() <= sizeof record.szHost) {
+            record.parsed.host = std::string_view(record.szHost, record.parsed.host.size());
+        }
     }
 }
 

@@ -18,9 +18,12 @@ namespace quelbrin {
 // One line of the log, split but not yet counted.
 struct LineRecord {
     std::size_t nLength = 0;  // without the line feed and a carriage return before it
-    ParsedLine parsed;        // the host points into the block that holds the line
+    ParsedLine parsed;        // the host points into szHost or into the block's data
     std::uint64_t nHostHash = 0;
     bool bWellFormed = false;
+    // A short host is copied here, so that counting reads the records front to back and does
+    // not go back to the block's data, which the other core may have split.
+    char szHost[23];
 };
 
 // Reads a log in large blocks on a thread of its own and splits each block into LineRecords.
