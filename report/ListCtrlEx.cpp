@@ -66,6 +66,31 @@ int CompareBytes(std::string_view a, std::string_view b) noexcept {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// A cell text as its sort type reads it. Comparing two keys is comparing the two texts; a sort
+// reads its pivot's key once instead of at every comparison.
+struct SortKey {
+    std::int64_t nValue = 0;  // SORT_INT and SORT_PERCENT
+    std::string_view text;    // SORT_TEXT
+};
+
+SortKey MakeSortKey(std::string_view text, int nSortType) noexcept {
+    switch (nSortType) {
+        case SORT_TEXT:
+            return {0, text};
+        case SORT_INT:
+            return {AtoiSaturating<std::int64_t>(text), {}};
+        case SORT_PERCENT:
+            return {PercentKey(text), {}};
+        default:
+            return {};  // an unregistered column: every pair compares equal
+    }
+}
+
+int CompareKeys(const SortKey& a, const SortKey& b, int nSortType) noexcept {
+    return nSortType == SORT_TEXT ? CompareBytes(a.text, b.text)
+                                  : SignOfDifference(a.nValue, b.nValue);
+}
+
 }  // namespace
 
 int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, int nSortType,
@@ -90,17 +115,7 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
 }
 
 int CListCtrlEx::Compare(std::string_view a, std::string_view b, int nSortType) {
-    switch (nSortType) {
-        case SORT_TEXT:
-            return CompareBytes(a, b);
-        case SORT_INT:
-            return SignOfDifference(AtoiSaturating<std::int64_t>(a),
-                                    AtoiSaturating<std::int64_t>(b));
-        case SORT_PERCENT:
-            return SignOfDifference(PercentKey(a), PercentKey(b));
-        default:
-            return 0;
-    }
+    return CompareKeys(MakeSortKey(a, nSortType), MakeSortKey(b, nSortType), nSortType);
 }
 
 bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
@@ -124,16 +139,19 @@ void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, in
     while (low < high) {
         // The rows are exchanged by swapping their cell vectors, which moves no string: the view
         // keeps showing the pivot's original bytes wherever its row goes, as a copy would.
-        const std::string_view pivot = Cell(low + (high - low) / 2, nCol);
+        const SortKey pivot = MakeSortKey(Cell(low + (high - low) / 2, nCol), nSortType);
+        const auto compareToPivot = [&](int nRow) {
+            return CompareKeys(MakeSortKey(Cell(nRow, nCol), nSortType), pivot, nSortType);
+        };
         int lo = low;
         int hi = high;
         while (lo <= hi) {
             if (bAscending) {
-                while (lo < high && Compare(Cell(lo, nCol), pivot, nSortType) < 0) ++lo;
-                while (hi > low && Compare(Cell(hi, nCol), pivot, nSortType) > 0) --hi;
+                while (lo < high && compareToPivot(lo) < 0) ++lo;
+                while (hi > low && compareToPivot(hi) > 0) --hi;
             } else {
-                while (lo < high && Compare(Cell(lo, nCol), pivot, nSortType) > 0) ++lo;
-                while (hi > low && Compare(Cell(hi, nCol), pivot, nSortType) < 0) --hi;
+                while (lo < high && compareToPivot(lo) > 0) ++lo;
+                while (hi > low && compareToPivot(hi) < 0) --hi;
             }
             if (lo <= hi) {
                 // Rows whose key texts are identical byte for byte are not exchanged; texts
@@ -183,13 +201,16 @@ int CListCtrlEx::InsertItem(std::string_view text) {
                                   return CompareBytes(key, row.vecCells.front()) < 0;
                               });
     }
-    ListRow row;
+    const auto nIndex = static_cast<int>(it - m_vecRows.begin());
+    ListRow& row = *m_vecRows.emplace(it);
     row.vecCells.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
     row.vecCells.front() = text;
-    const auto nIndex = static_cast<int>(it - m_vecRows.begin());
-    m_vecRows.insert(it, std::move(row));
     NotifyRowsReset();
     return nIndex;
+}
+
+void CListCtrlEx::SetItemCount(int nItems) {
+    if (nItems > 0) m_vecRows.reserve(static_cast<std::size_t>(nItems));
 }
 
 bool CListCtrlEx::DeleteAllItems() {

@@ -87,6 +87,8 @@ public:
     // Inserts a row whose first cell is `text`, keeping the rows in ascending unsigned byte order
     // of their first cells (after any equal ones). Returns the row's index.
     int InsertItem(std::string_view text);
+    // Makes room for nItems rows before a large fill, as the platform's list does.
+    void SetItemCount(int nItems);
     bool DeleteAllItems();
     std::string_view GetItemText(int nRow, int nCol) const;
     bool SetItemText(int nRow, int nCol, std::string_view text);

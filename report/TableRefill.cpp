@@ -1,5 +1,7 @@
 #include "report/TableRefill.h"
 
+#include <vector>
+
 #include "engine/LogStatistics.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
@@ -28,7 +30,9 @@ void FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost) {
     listHost.SetRedraw(false);
     listHost.DeleteAllItems();
     const double total = static_cast<double>(stats.m_nTotalBytes);
-    for (const CHostTable::Entry& entry : stats.m_mapHosts.SortedEntries()) {
+    const std::vector<CHostTable::Entry> vecEntries = stats.m_mapHosts.SortedEntries();
+    listHost.SetItemCount(static_cast<int>(vecEntries.size()));
+    for (const CHostTable::Entry& entry : vecEntries) {
         const int nRow = listHost.InsertItem(entry.host);
         listHost.SetItemText(nRow, 1, FormatDecimal(entry.counts.nHits));
         listHost.SetItemText(nRow, 2, FormatDecimal(entry.counts.nBytes));
