@@ -31,7 +31,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         block.pData = std::make_unique_for_overwrite<char[]>(nWanted);
         block.nCapacity = nWanted;
     }
-    std::memcpy(block.pData.get(), m_vecCarry.data(), m_vecCarry.size());
+    if (!m_vecCarry.empty()) std::memcpy(block.pData.get(), m_vecCarry.data(), m_vecCarry.size());
     block.nUsed = m_vecCarry.size();
     std::size_t nScanned = block.nUsed;  // the carried bytes hold no LF
     const auto shouldStop = [this] { return m_bCancelled.load() || m_bStop.load(); };
