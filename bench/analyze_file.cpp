@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
     auto pDoc = quelbrin::CLogAnalyzerDoc::Create();
     pDoc->SetPathName(argv[1]);
     if (quelbrin::AnalyzeLogThread(*pDoc, nullptr) != 1) return 1;
-    std::printf("requests %lld bytes %lld malformed %zu hosts %zu\n", static_cast<long long>(pDoc->m_nRequests),
-                static_cast<long long>(pDoc->m_nTotalBytes), pDoc->m_listBadLines.size(), pDoc->m_mapHosts.size());
+    std::printf("requests %lld bytes %lld malformed %zu hosts %zu\n",
+                static_cast<long long>(pDoc->m_nRequests),
+                static_cast<long long>(pDoc->m_nTotalBytes), pDoc->m_listBadLines.size(),
+                pDoc->m_mapHosts.size());
     return 0;
 }

@@ -44,7 +44,8 @@ private:
 
 }  // namespace
 
-ProgressScale::ProgressScale(std::int64_t nFileSize) noexcept : nSize(std::max<std::int64_t>(nFileSize, 0)) {
+ProgressScale::ProgressScale(std::int64_t nFileSize) noexcept
+    : nSize(std::max<std::int64_t>(nFileSize, 0)) {
     while ((nSize >> nShift) > INT_MAX) ++nShift;
 }
 
@@ -84,15 +85,20 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
             doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
             if (n % kLineTextEvery == 0) view.SetLineText(CDecimal(n));
             if (!doc.m_listBadLines.empty()) {
-                view.SetMalformedText(CDecimal(static_cast<std::int64_t>(doc.m_listBadLines.size())));
+                view.SetMalformedText(
+                    CDecimal(static_cast<std::int64_t>(doc.m_listBadLines.size())));
             }
             if (n % kProgressEvery == 0) view.SetProgressPos(progress(sum));
         }
     }
     switch (reader.EndStatus()) {
-        case CLogFile::ReadStatus::kEnd: break;
-        case CLogFile::ReadStatus::kError: view.ShowMessage(res::kFileReadError); return 0;
-        default: return 0;
+        case CLogFile::ReadStatus::kEnd:
+            break;
+        case CLogFile::ReadStatus::kError:
+            view.ShowMessage(res::kFileReadError);
+            return 0;
+        default:
+            return 0;
     }
 
     view.SetProgressPos(progress(progress.nSize));

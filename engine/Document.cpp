@@ -16,7 +16,9 @@ CView::~CView() {
     if (m_pDocument != nullptr) m_pDocument->RemoveView(this);
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0);
+}
 
 CDocument::CDocument() : m_strTitle(res::kUntitled) {}
 
@@ -37,7 +39,9 @@ bool CDocument::OnOpenDocument(const std::string& strPath) {
     return false;
 }
 
-bool CDocument::CanCloseFrame() { return true; }
+bool CDocument::CanCloseFrame() {
+    return true;
+}
 
 void CDocument::SetPathName(const std::string& strPath) {
     m_strPathName = strPath;
@@ -65,15 +69,20 @@ namespace {
 
 const char* CauseOfOpenError(int nErrno) {
     switch (nErrno) {
-        case ENOENT: return res::kOpenNotFound;
+        case ENOENT:
+            return res::kOpenNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return res::kOpenBadPath;
+        case ELOOP:
+            return res::kOpenBadPath;
         case EACCES:
         case EPERM:
-        case EISDIR: return res::kOpenAccessDenied;
-        case ETXTBSY: return res::kOpenSharingViolation;
-        default: return res::kOpenUnknownError;
+        case EISDIR:
+            return res::kOpenAccessDenied;
+        case ETXTBSY:
+            return res::kOpenSharingViolation;
+        default:
+            return res::kOpenUnknownError;
     }
 }
 

@@ -64,7 +64,9 @@ public:
     CView* GetFirstView() const { return m_vecViews.empty() ? nullptr : m_vecViews.front(); }
     void UpdateAllViews(CView* pSender, int nHint);
 
-    void SetPrompts(std::shared_ptr<IDocumentPrompts> pPrompts) { m_pPrompts = std::move(pPrompts); }
+    void SetPrompts(std::shared_ptr<IDocumentPrompts> pPrompts) {
+        m_pPrompts = std::move(pPrompts);
+    }
     IDocumentPrompts* GetPrompts() const { return m_pPrompts.get(); }
 
 private:

@@ -22,7 +22,8 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
 
 bool ByteLess(std::string_view a, std::string_view b) noexcept {
     const std::size_t n = std::min(a.size(), b.size());
-    const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // memcmp compares unsigned bytes
+    const int c =
+        n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // memcmp compares unsigned bytes
     return c != 0 ? c < 0 : a.size() < b.size();
 }
 

@@ -25,14 +25,16 @@ bool CLogAnalyzerDoc::OnOpenDocument(const std::string& strPath) {
 
     std::shared_ptr<IAnalysisView> pView;
     if (CView* pFirst = GetFirstView()) pView = pFirst->GetAnalysisView();
-    m_pAnalyzeThread = CWorkerThread::Start(
-        [pDoc = shared_from_this(), pView = std::move(pView)] { return AnalyzeLogThread(*pDoc, pView.get()); });
+    m_pAnalyzeThread = CWorkerThread::Start([pDoc = shared_from_this(), pView = std::move(pView)] {
+        return AnalyzeLogThread(*pDoc, pView.get());
+    });
     return true;
 }
 
 bool CLogAnalyzerDoc::CanCloseFrame() {
     if (IsAnalysisRunning()) {
-        if (GetPrompts() == nullptr || !GetPrompts()->AskYesNo(res::kCloseWhileRunning)) return false;
+        if (GetPrompts() == nullptr || !GetPrompts()->AskYesNo(res::kCloseWhileRunning))
+            return false;
         m_bStop = true;
         m_pAnalyzeThread->WaitFor(std::chrono::milliseconds(kCloseWaitMs));
     }

@@ -45,11 +45,12 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
             block.pData = std::move(pBigger);
             block.nCapacity *= 2;
         }
-        status = m_file.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed, block.nUsed,
-                             shouldStop);
+        status = m_file.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed,
+                             block.nUsed, shouldStop);
         if (status != CLogFile::ReadStatus::kData) break;
         // Stop at the first read that completes a line: the block then holds at least one.
-        if (std::memchr(block.pData.get() + nScanned, '\n', block.nUsed - nScanned) != nullptr) break;
+        if (std::memchr(block.pData.get() + nScanned, '\n', block.nUsed - nScanned) != nullptr)
+            break;
         nScanned = block.nUsed;
     }
 
@@ -129,7 +130,8 @@ void CLogReader::SplitBlock(Block& block) {
     const char* const pData = block.pData.get();
     const char* const pEnd = pData + block.nLineBytes;
     for (const char* p = pData; p < pEnd;) {
-        const char* pLf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)));
+        const char* pLf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)));
         const char* pNext = pLf != nullptr ? pLf + 1 : pEnd;
         const char* pLineEnd = pLf != nullptr ? pLf : pEnd;
         if (pLf != nullptr && pLineEnd > p && pLineEnd[-1] == '\r') --pLineEnd;

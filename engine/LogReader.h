@@ -38,8 +38,8 @@ public:
     struct Block {
         std::unique_ptr<char[]> pData;
         std::size_t nCapacity = 0;
-        std::size_t nUsed = 0;         // bytes read into pData
-        std::size_t nLineBytes = 0;    // the leading bytes that form whole lines
+        std::size_t nUsed = 0;       // bytes read into pData
+        std::size_t nLineBytes = 0;  // the leading bytes that form whole lines
         std::vector<LineRecord> vecRecords;
         enum class State { kRead, kSplitting, kSplit } state = State::kRead;
     };

@@ -24,8 +24,11 @@ std::size_t Find(std::string_view line, char c, std::size_t from) noexcept {
     const __m128i needle = _mm_set1_epi8(c);
     for (; pEnd - p >= 16; p += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
-        if (mask != 0) return static_cast<std::size_t>(p - pBegin) + static_cast<std::size_t>(__builtin_ctz(mask));
+        const unsigned mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
+        if (mask != 0)
+            return static_cast<std::size_t>(p - pBegin) +
+                   static_cast<std::size_t>(__builtin_ctz(mask));
     }
 #endif
     for (; p < pEnd; ++p) {
@@ -92,8 +95,9 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
     }
     ++m_pLastCounts->nHits;
     // Unsigned arithmetic: a byte count wraps around instead of overflowing.
-    m_pLastCounts->nBytes = static_cast<std::int64_t>(static_cast<std::uint64_t>(m_pLastCounts->nBytes) +
-                                                      static_cast<std::uint64_t>(parsed.nSize));
+    m_pLastCounts->nBytes =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(m_pLastCounts->nBytes) +
+                                  static_cast<std::uint64_t>(parsed.nSize));
     if (parsed.nSize >= 0) {
         m_nTotalBytes = static_cast<std::int64_t>(static_cast<std::uint64_t>(m_nTotalBytes) +
                                                   static_cast<std::uint64_t>(parsed.nSize));

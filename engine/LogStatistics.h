@@ -29,15 +29,16 @@ public:
     int ParseLine(std::int64_t nLine, std::string_view line);
     // The counting half of ParseLine, for a line that SplitLogLine has already taken apart
     // (nHostHash being HashBytes of its host). Lines must be counted in file order.
-    int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed, std::uint64_t nHostHash);
+    int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                  std::uint64_t nHostHash);
 
     void ResetStatistics();
 
-    CHostTable m_mapHosts;            // host text -> hits and bytes
-    CStatusTable m_mapStatusCount;    // status code -> requests
+    CHostTable m_mapHosts;                     // host text -> hits and bytes
+    CStatusTable m_mapStatusCount;             // status code -> requests
     std::vector<std::int64_t> m_listBadLines;  // 1-based numbers of malformed lines, in order
-    std::int64_t m_nRequests = 0;     // well-formed lines
-    std::int64_t m_nTotalBytes = 0;   // sum of the non-negative sizes
+    std::int64_t m_nRequests = 0;              // well-formed lines
+    std::int64_t m_nTotalBytes = 0;            // sum of the non-negative sizes
 
 private:
     // Consecutive lines often come from the same client: remember the counters that the last
@@ -45,7 +46,6 @@ private:
     std::string_view m_strLastHost;
     HostCounts* m_pLastCounts = nullptr;
 };
-
 
 // Locates the delimiters of an access-log line. Returns false when the line is malformed.
 bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept;

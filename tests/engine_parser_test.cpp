@@ -10,7 +10,8 @@
 namespace quelbrin {
 namespace {
 
-constexpr const char* kExample = R"(192.168.1.20 - - [10/Oct/2012:13:55:36 +0800] "GET /index.html HTTP/1.1" 200 2326)";
+constexpr const char* kExample =
+    R"(192.168.1.20 - - [10/Oct/2012:13:55:36 +0800] "GET /index.html HTTP/1.1" 200 2326)";
 
 // The sums that must agree after every ParseLine and ResetStatistics.
 void ExpectInvariants(const CLogStatistics& stats, std::int64_t nLinesParsed) {
@@ -20,7 +21,8 @@ void ExpectInvariants(const CLogStatistics& stats, std::int64_t nLinesParsed) {
     for (const auto& [status, count] : stats.m_mapStatusCount.Entries()) nStatusCounts += count;
     EXPECT_EQ(nHostHits, static_cast<std::uint64_t>(stats.m_nRequests));
     EXPECT_EQ(nStatusCounts, stats.m_nRequests);
-    EXPECT_EQ(stats.m_nRequests + static_cast<std::int64_t>(stats.m_listBadLines.size()), nLinesParsed);
+    EXPECT_EQ(stats.m_nRequests + static_cast<std::int64_t>(stats.m_listBadLines.size()),
+              nLinesParsed);
 }
 
 struct WellFormedCase {
@@ -48,23 +50,30 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, WellFormedLine,
     testing::Values(
         WellFormedCase{"Common", kExample, "192.168.1.20", 200, 2326},
-        WellFormedCase{"Combined", std::string(kExample) + R"( "-" "Agent/1.0")", "192.168.1.20", 200, 2326},
+        WellFormedCase{"Combined", std::string(kExample) + R"( "-" "Agent/1.0")", "192.168.1.20",
+                       200, 2326},
         WellFormedCase{"DashSize", kHead + R"("GET / HTTP/1.1" 304 -)", "10.0.0.1", 304, 0},
         WellFormedCase{"NonNumericStatus", kHead + R"("x" abc 12)", "10.0.0.1", 0, 12},
         WellFormedCase{"NegativeSize", kHead + R"("x" 200 -5)", "10.0.0.1", 200, -5},
-        WellFormedCase{"SizeBeyond32Bits", kHead + R"("x" 200 99999999999)", "10.0.0.1", 200, 99999999999},
-        WellFormedCase{"SizeSaturates", kHead + R"("x" 200 99999999999999999999)", "10.0.0.1", 200, INT64_MAX},
+        WellFormedCase{"SizeBeyond32Bits", kHead + R"("x" 200 99999999999)", "10.0.0.1", 200,
+                       99999999999},
+        WellFormedCase{"SizeSaturates", kHead + R"("x" 200 99999999999999999999)", "10.0.0.1", 200,
+                       INT64_MAX},
         WellFormedCase{"StatusSaturates", kHead + R"("x" 99999999999 1)", "10.0.0.1", INT_MAX, 1},
         WellFormedCase{"TrailingCr", kHead + "\"x\" 200 17\r", "10.0.0.1", 200, 17},
         WellFormedCase{"EmptyHost", R"( - - [t] "x" 200 1)", "", 200, 1},
         WellFormedCase{"BracketsReversed", R"(h ] [ "x" 200 1)", "h", 200, 1},
         // Apache escapes a quote inside the request as \" and a backslash as \\.
-        WellFormedCase{"EscapedQuote", kHead + R"("GET /a\"b HTTP/1.1" 404 12)", "10.0.0.1", 404, 12},
-        WellFormedCase{"EscapedBackslashThenQuote", kHead + R"("GET /a\\" 404 12)", "10.0.0.1", 404, 12},
-        WellFormedCase{"EscapedBackslashAndQuote", kHead + R"("GET /\\\" x" 500 3)", "10.0.0.1", 500, 3},
-        WellFormedCase{"WrappedInQuotes",
-                       R"("192.168.4.164 - - [22/Dec/2016:15:19:05 +0300] "GET / HTTP/1.1" 200 1 "-" "a"")",
-                       "\"192.168.4.164", 200, 1},
+        WellFormedCase{"EscapedQuote", kHead + R"("GET /a\"b HTTP/1.1" 404 12)", "10.0.0.1", 404,
+                       12},
+        WellFormedCase{"EscapedBackslashThenQuote", kHead + R"("GET /a\\" 404 12)", "10.0.0.1", 404,
+                       12},
+        WellFormedCase{"EscapedBackslashAndQuote", kHead + R"("GET /\\\" x" 500 3)", "10.0.0.1",
+                       500, 3},
+        WellFormedCase{
+            "WrappedInQuotes",
+            R"("192.168.4.164 - - [22/Dec/2016:15:19:05 +0300] "GET / HTTP/1.1" 200 1 "-" "a"")",
+            "\"192.168.4.164", 200, 1},
         WellFormedCase{"NulKept", kHead + std::string("\"x\" 200 4\0 9", 12), "10.0.0.1", 200, 4}),
     [](const testing::TestParamInfo<WellFormedCase>& info) { return info.param.name; });
 
@@ -72,14 +81,14 @@ TEST(MalformedLine, OnlyTheBadLineListGrows) {
     const std::string lines[] = {
         "",
         "no-space-at-all",
-        R"(h - - 10/Oct/2012] "x" 200 1)",          // no [
-        R"(h - - [10/Oct/2012 "x" 200 1)",          // no ]
-        R"(h - - [t] no quotes 200 1)",             // no quote after ]
-        R"(h - - [t] "unterminated 200 1)",         // one quote after ]
-        R"(h "a" - [t] x" 200 1)",                  // quotes only before ]
-        R"(h - - [t] "GET / HTTP/1.1" 200)",        // no space after the status
-        R"(h - - [t] "GET / HTTP/1.1"200 1)",       // one space after the quote
-        R"(h - - [t] "GET /a\" 200 1)",             // the only closing quote is escaped
+        R"(h - - 10/Oct/2012] "x" 200 1)",     // no [
+        R"(h - - [10/Oct/2012 "x" 200 1)",     // no ]
+        R"(h - - [t] no quotes 200 1)",        // no quote after ]
+        R"(h - - [t] "unterminated 200 1)",    // one quote after ]
+        R"(h "a" - [t] x" 200 1)",             // quotes only before ]
+        R"(h - - [t] "GET / HTTP/1.1" 200)",   // no space after the status
+        R"(h - - [t] "GET / HTTP/1.1"200 1)",  // one space after the quote
+        R"(h - - [t] "GET /a\" 200 1)",        // the only closing quote is escaped
     };
     CLogStatistics stats;
     std::int64_t n = 0;
@@ -91,7 +100,8 @@ TEST(MalformedLine, OnlyTheBadLineListGrows) {
     EXPECT_TRUE(stats.m_mapHosts.empty());
     EXPECT_TRUE(stats.m_mapStatusCount.empty());
     ASSERT_EQ(stats.m_listBadLines.size(), std::size(lines));
-    for (std::size_t i = 0; i < std::size(lines); ++i) EXPECT_EQ(stats.m_listBadLines[i], static_cast<std::int64_t>(i + 1));
+    for (std::size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ(stats.m_listBadLines[i], static_cast<std::int64_t>(i + 1));
     ExpectInvariants(stats, n);
 }
 
@@ -173,9 +183,12 @@ TEST(HostTable, ManyHostsSurviveGrowthAndKeepByteOrder) {
     for (std::size_t i = 1; i < entries.size(); ++i) {
         const std::string_view a = entries[i - 1].host;
         const std::string_view b = entries[i].host;
-        EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        })) << i;
+        EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                 [](char x, char y) {
+                                                     return static_cast<unsigned char>(x) <
+                                                            static_cast<unsigned char>(y);
+                                                 }))
+            << i;
     }
     for (const auto& entry : entries) {
         ASSERT_EQ(entry.counts.nHits, 2u);

@@ -53,8 +53,9 @@ private:
 class WorkerTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("quelbrin-worker-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path() /
+                ("quelbrin-worker-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
     }
     void TearDown() override {
@@ -80,7 +81,8 @@ protected:
 };
 
 std::string GoodLine(int i) {
-    return "10.0.0." + std::to_string(i % 7) + R"( - - [t] "GET / HTTP/1.1" 200 )" + std::to_string(i % 100);
+    return "10.0.0." + std::to_string(i % 7) + R"( - - [t] "GET / HTTP/1.1" 200 )" +
+           std::to_string(i % 100);
 }
 
 std::string Lines(int nFirst, int nLast, const char* eol = "\n") {
@@ -91,7 +93,8 @@ std::string Lines(int nFirst, int nLast, const char* eol = "\n") {
 
 TEST_F(WorkerTest, EmptyFileFinishesWithZeros) {
     EXPECT_EQ(Run(*m_pDoc, Write("empty.log", "")), 1u);
-    EXPECT_EQ(m_view.Ops(), (std::vector<std::string>{"range 0", "refresh 1", "pos 0", "line 0", "refresh 3"}));
+    EXPECT_EQ(m_view.Ops(),
+              (std::vector<std::string>{"range 0", "refresh 1", "pos 0", "line 0", "refresh 3"}));
     EXPECT_TRUE(m_pDoc->m_bStop);
 }
 
@@ -99,8 +102,8 @@ TEST_F(WorkerTest, ThreeHundredLinesReportTheLineTextTwice) {
     const std::string content = Lines(1, 300);
     EXPECT_EQ(Run(*m_pDoc, Write("300.log", content)), 1u);
     const std::string size = std::to_string(content.size());
-    EXPECT_EQ(m_view.Ops(), (std::vector<std::string>{"range " + size, "refresh 1", "line 300", "pos " + size,
-                                                       "line 300", "refresh 3"}));
+    EXPECT_EQ(m_view.Ops(), (std::vector<std::string>{"range " + size, "refresh 1", "line 300",
+                                                      "pos " + size, "line 300", "refresh 3"}));
     EXPECT_EQ(m_pDoc->m_nRequests, 300);
 }
 
@@ -122,15 +125,18 @@ TEST_F(WorkerTest, MalformedTextFollowsEveryLineOnceALineWasBad) {
     const std::string content = "bad first line\n" + Lines(2, 3) + "also bad\n" + GoodLine(5);
     ASSERT_EQ(Run(*m_pDoc, Write("bad.log", content)), 1u);
     const std::string size = std::to_string(content.size());
-    EXPECT_EQ(m_view.Ops(), (std::vector<std::string>{"range " + size, "refresh 1", "bad 1", "bad 1", "bad 1",
-                                                       "bad 2", "bad 2", "pos " + size, "line 5", "refresh 3"}));
+    EXPECT_EQ(m_view.Ops(),
+              (std::vector<std::string>{"range " + size, "refresh 1", "bad 1", "bad 1", "bad 1",
+                                        "bad 2", "bad 2", "pos " + size, "line 5", "refresh 3"}));
     EXPECT_EQ(m_pDoc->m_listBadLines, (std::vector<std::int64_t>{1, 4}));
 }
 
 TEST_F(WorkerTest, CrLfAndUnterminatedLastLine) {
-    // CR before LF goes; a lone CR, NUL and Ctrl-Z are data, and the data only ends at the real end.
+    // CR before LF goes; a lone CR, NUL and Ctrl-Z are data, and the data only ends at the real
+    // end.
     const std::string content = GoodLine(1) + "\r\n" + "h - - [t] \"x\" 404 5\x1a\r\n" +
-                                std::string("h - - [t] \"\0\" 200 6\r\r\n", 23) + "h - - [t] \"x\" 200 9\r";
+                                std::string("h - - [t] \"\0\" 200 6\r\r\n", 23) +
+                                "h - - [t] \"x\" 200 9\r";
     ASSERT_EQ(Run(*m_pDoc, Write("crlf.log", content)), 1u);
     EXPECT_EQ(m_pDoc->m_nRequests, 4);
     EXPECT_EQ(m_pDoc->m_nTotalBytes, 1 + 5 + 6 + 9);
@@ -173,7 +179,9 @@ TEST_F(WorkerTest, FilesThatCannotBeReadChangeNothing) {
         CRecordingView view;
         m_pDoc->SetPathName(path);
         EXPECT_EQ(AnalyzeLogThread(*m_pDoc, &view), 0u) << path;
-        EXPECT_EQ(view.Ops(), (std::vector<std::string>{std::string("message ") + res::kFileOpenError})) << path;
+        EXPECT_EQ(view.Ops(),
+                  (std::vector<std::string>{std::string("message ") + res::kFileOpenError}))
+            << path;
         EXPECT_EQ(m_pDoc->m_nRequests, 10) << path;
     }
 }
@@ -184,7 +192,8 @@ TEST_F(WorkerTest, AStreamIsReadToItsEnd) {
     const std::string content = Lines(1, 20000);
     std::thread writer([&] {
         std::ofstream out(fifo, std::ios::binary);
-        for (std::size_t i = 0; i < content.size(); i += 4096) out << content.substr(i, 4096) << std::flush;
+        for (std::size_t i = 0; i < content.size(); i += 4096)
+            out << content.substr(i, 4096) << std::flush;
     });
     EXPECT_EQ(Run(*m_pDoc, fifo.string()), 1u);
     writer.join();
@@ -224,15 +233,18 @@ TEST_F(WorkerTest, HostileContentFinishesWithConsistentStatistics) {
         std::int64_t nRequests;  // -1: not known in advance
     } cases[] = {
         {"binary", binary,
-         static_cast<std::int64_t>(std::count(binary.begin(), binary.end(), '\n')) + (binary.back() != '\n'), -1},
+         static_cast<std::int64_t>(std::count(binary.begin(), binary.end(), '\n')) +
+             (binary.back() != '\n'),
+         -1},
         {"long-line-no-lf", longLine, 1, 1},
-        {"long-line-between",
-         GoodLine(1) + "\n" + makeLongLine(5 << 20) + "\n" + GoodLine(2), 3, 3},
+        {"long-line-between", GoodLine(1) + "\n" + makeLongLine(5 << 20) + "\n" + GoodLine(2), 3,
+         3},
         {"only-newlines", std::string(100000, '\n'), 100000, 0},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Run(*m_pDoc, Write(c.name, c.content)), 1u) << c.name;
-        EXPECT_EQ(m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size()), c.nLines)
+        EXPECT_EQ(m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size()),
+                  c.nLines)
             << c.name;
         if (c.nRequests >= 0) {
             EXPECT_EQ(m_pDoc->m_nRequests, c.nRequests) << c.name;
@@ -249,7 +261,8 @@ TEST_F(WorkerTest, AFileThatGrowsOrShrinksWhileReadFinishes) {
         const std::string path = Write(bGrow ? "grow.log" : "shrink.log", content);
         class CChangeAtLine300 : public CRecordingView {
         public:
-            CChangeAtLine300(std::string path, bool bGrow) : m_strPath(std::move(path)), m_bGrow(bGrow) {}
+            CChangeAtLine300(std::string path, bool bGrow)
+                : m_strPath(std::move(path)), m_bGrow(bGrow) {}
             void SetLineText(std::string_view t) override {
                 CRecordingView::SetLineText(t);
                 if (t != "300") return;
@@ -267,7 +280,8 @@ TEST_F(WorkerTest, AFileThatGrowsOrShrinksWhileReadFinishes) {
         m_pDoc->SetPathName(path);
         m_pDoc->m_bStop = false;
         ASSERT_EQ(AnalyzeLogThread(*m_pDoc, &view), 1u);
-        const std::int64_t nLines = m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size());
+        const std::int64_t nLines =
+            m_pDoc->m_nRequests + static_cast<std::int64_t>(m_pDoc->m_listBadLines.size());
         if (bGrow) {
             EXPECT_EQ(nLines, 201000);
             EXPECT_TRUE(m_pDoc->m_listBadLines.empty());
@@ -284,7 +298,7 @@ TEST(ProgressScale, LargeFilesFitThe32BitBar) {
     const ProgressScale small(1000);
     EXPECT_EQ(small(small.nSize), 1000);
     EXPECT_EQ(small(400), 400);
-    EXPECT_EQ(small(5000), 1000);  // a file that grew: the bar stays full
+    EXPECT_EQ(small(5000), 1000);         // a file that grew: the bar stays full
     const ProgressScale huge(5LL << 30);  // 5 GiB
     EXPECT_LE(huge(huge.nSize), INT32_MAX);
     EXPECT_GT(huge(huge.nSize), INT32_MAX / 2);

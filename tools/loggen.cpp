@@ -26,9 +26,10 @@ struct Options {
 };
 
 [[noreturn]] void Usage() {
-    std::fputs("usage: quelbrin-loggen [--format combined|common] [--seed N] [--hosts N] "
-               "(--lines N | --bytes N)\n",
-               stderr);
+    std::fputs(
+        "usage: quelbrin-loggen [--format combined|common] [--seed N] [--hosts N] "
+        "(--lines N | --bytes N)\n",
+        stderr);
     std::exit(2);
 }
 
@@ -59,21 +60,40 @@ Options ParseArgs(int argc, char** argv) {
 
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr const char* kPaths[] = {
-    "/", "/index.html", "/favicon.ico", "/robots.txt", "/css/site.css", "/js/app.js",
-    "/images/logo.png", "/blog/2019/05/tuning-apache.html", "/about/", "/feed.xml",
-    "/downloads/release-2.4.1.tar.gz", "/search?q=access+log&page=2", "/wp-login.php",
-    "/api/v1/items?id=1837", "/images/photos/IMG_2031.jpg", "/.env"};
+constexpr const char* kPaths[] = {"/",
+                                  "/index.html",
+                                  "/favicon.ico",
+                                  "/robots.txt",
+                                  "/css/site.css",
+                                  "/js/app.js",
+                                  "/images/logo.png",
+                                  "/blog/2019/05/tuning-apache.html",
+                                  "/about/",
+                                  "/feed.xml",
+                                  "/downloads/release-2.4.1.tar.gz",
+                                  "/search?q=access+log&page=2",
+                                  "/wp-login.php",
+                                  "/api/v1/items?id=1837",
+                                  "/images/photos/IMG_2031.jpg",
+                                  "/.env"};
 constexpr const char* kMethods[] = {"GET", "GET", "GET", "GET", "GET", "GET", "POST", "HEAD"};
-constexpr const char* kReferrers[] = {
-    "-", "-", "-", "https://www.example.org/", "https://search.example.com/search?q=apache+logs",
-    "http://blog.example.net/2019/05/", "https://www.example.org/about/"};
+constexpr const char* kReferrers[] = {"-",
+                                      "-",
+                                      "-",
+                                      "https://www.example.org/",
+                                      "https://search.example.com/search?q=apache+logs",
+                                      "http://blog.example.net/2019/05/",
+                                      "https://www.example.org/about/"};
 constexpr const char* kAgents[] = {
-    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/119.0 Safari/537.36",
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/119.0 "
+    "Safari/537.36",
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:120.0) Gecko/20100101 Firefox/120.0",
-    "Mozilla/5.0 (iPhone; CPU iPhone OS 17_1 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) Mobile/15E148",
+    "Mozilla/5.0 (iPhone; CPU iPhone OS 17_1 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like "
+    "Gecko) Mobile/15E148",
     "Mozilla/5.0 (compatible; Googlebot/2.1; +http://www.google.com/bot.html)",
-    "curl/7.88.1", "python-requests/2.31.0", "-"};
+    "curl/7.88.1",
+    "python-requests/2.31.0",
+    "-"};
 
 // The status mix of a busy public site.
 int PickStatus(std::mt19937_64& rng) {
@@ -93,8 +113,9 @@ std::string HostName(std::uint64_t nIndex) {
     char sz[64];
     // Every seventh host speaks IPv6; the rest are spread over IPv4 space.
     if (nIndex % 7 == 3) {
-        std::snprintf(sz, sizeof sz, "2001:db8:%x:%x::%x", static_cast<unsigned>(nIndex >> 16 & 0xffff),
-                      static_cast<unsigned>(nIndex & 0xffff), static_cast<unsigned>(nIndex % 251 + 1));
+        std::snprintf(
+            sz, sizeof sz, "2001:db8:%x:%x::%x", static_cast<unsigned>(nIndex >> 16 & 0xffff),
+            static_cast<unsigned>(nIndex & 0xffff), static_cast<unsigned>(nIndex % 251 + 1));
     } else {
         const std::uint64_t h = nIndex * 2654435761u;
         std::snprintf(sz, sizeof sz, "%u.%u.%u.%u", static_cast<unsigned>(h >> 24 & 0xff) % 223 + 1,
@@ -135,15 +156,19 @@ int main(int argc, char** argv) {
         const char* method = kMethods[rng() % std::size(kMethods)];
         char size[24] = "-";
         if (status != 304 && !(status == 302 && rng() % 2)) {
-            std::snprintf(size, sizeof size, "%" PRIu64, rng() % 50000 + (rng() % 50 == 0 ? 5000000 : 0));
+            std::snprintf(size, sizeof size, "%" PRIu64,
+                          rng() % 50000 + (rng() % 50 == 0 ? 5000000 : 0));
         }
-        int len = std::snprintf(line, sizeof line, "%s - %s [%02u/%s/2023:%02u:%02u:%02u +0000] \"%s %s HTTP/1.1\" %d %s",
-                                pickHost().c_str(), rng() % 40 == 0 ? "alice" : "-", day, kMonths[month],
-                                static_cast<unsigned>(nSecond / 3600 % 24), static_cast<unsigned>(nSecond / 60 % 60),
-                                static_cast<unsigned>(nSecond % 60), method, path, status, size);
+        int len = std::snprintf(
+            line, sizeof line,
+            "%s - %s [%02u/%s/2023:%02u:%02u:%02u +0000] \"%s %s HTTP/1.1\" %d %s",
+            pickHost().c_str(), rng() % 40 == 0 ? "alice" : "-", day, kMonths[month],
+            static_cast<unsigned>(nSecond / 3600 % 24), static_cast<unsigned>(nSecond / 60 % 60),
+            static_cast<unsigned>(nSecond % 60), method, path, status, size);
         if (opt.bCombined) {
-            len += std::snprintf(line + len, sizeof line - static_cast<std::size_t>(len), " \"%s\" \"%s\"",
-                                 kReferrers[rng() % std::size(kReferrers)], kAgents[rng() % std::size(kAgents)]);
+            len += std::snprintf(line + len, sizeof line - static_cast<std::size_t>(len),
+                                 " \"%s\" \"%s\"", kReferrers[rng() % std::size(kReferrers)],
+                                 kAgents[rng() % std::size(kAgents)]);
         }
         line[len++] = '\n';
         out.insert(out.end(), line, line + len);
