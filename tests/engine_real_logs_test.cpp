@@ -50,8 +50,9 @@ TEST_P(RealLogTest, EveryLineIsCountedAsItsProvenanceSays) {
     if (log.nHosts != 0) {
         EXPECT_EQ(pDoc->m_mapHosts.size(), log.nHosts);
     }
-    if (log.nStatusCount >= 0)
+    if (log.nStatusCount >= 0) {
         EXPECT_EQ(pDoc->m_mapStatusCount.Count(log.nStatus), log.nStatusCount);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedData, RealLogTest, testing::ValuesIn(kRealLogs),
