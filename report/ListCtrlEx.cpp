@@ -127,19 +127,24 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
     high = std::min(high, GetItemCount() - 1);
     if (low >= high) return false;
 
-    SortRange(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high);
+    std::string strPivot;
+    SortRange(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high, strPivot);
     NotifyRowsReset();
     return true;
 }
 
-void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high) {
+void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high,
+                            std::string& strPivot) {
     // The two halves left by a partition are disjoint, so the order in which they are sorted does
     // not change the result: recurse into the smaller one and loop on the larger one, which keeps
     // the depth logarithmic on a million rows.
     while (low < high) {
-        // The rows are exchanged by swapping their cell vectors, which moves no string: the view
-        // keeps showing the pivot's original bytes wherever its row goes, as a copy would.
-        const SortKey pivot = MakeSortKey(Cell(low + (high - low) / 2, nCol), nSortType);
+        // The pivot is read once and does not follow its row. A text key is copied, into a
+        // buffer that the whole sort shares, so that comparisons never allocate.
+        const std::string_view pivotText = Cell(low + (high - low) / 2, nCol);
+        const SortKey pivot = nSortType == SORT_TEXT
+                                  ? MakeSortKey(strPivot.assign(pivotText), nSortType)
+                                  : MakeSortKey(pivotText, nSortType);
         const auto compareToPivot = [&](int nRow) {
             return CompareKeys(MakeSortKey(Cell(nRow, nCol), nSortType), pivot, nSortType);
         };
@@ -162,10 +167,10 @@ void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, in
             }
         }
         if (hi - low < high - lo) {
-            if (low < hi) SortRange(nCol, nSortType, bAscending, low, hi);
+            if (low < hi) SortRange(nCol, nSortType, bAscending, low, hi, strPivot);
             low = lo;
         } else {
-            if (lo < high) SortRange(nCol, nSortType, bAscending, lo, high);
+            if (lo < high) SortRange(nCol, nSortType, bAscending, lo, high, strPivot);
             high = hi;
         }
     }
@@ -174,7 +179,10 @@ void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, in
 void CListCtrlEx::ExchangeRows(int nFirst, int nSecond) {
     ListRow& first = m_vecRows[static_cast<std::size_t>(nFirst)];
     ListRow& second = m_vecRows[static_cast<std::size_t>(nSecond)];
-    std::swap(first.vecCells, second.vecCells);
+    // Cell by cell: a row's cells stay in the block allocated for its position, so that a sort
+    // scanning neighbouring rows reads neighbouring memory. Swapping strings never allocates.
+    for (std::size_t c = 0; c < first.vecCells.size(); ++c)
+        first.vecCells[c].swap(second.vecCells[c]);
     std::swap(first.nImage, second.nImage);
     std::swap(first.nData, second.nData);
     const unsigned nFirstState = first.nState;

@@ -111,7 +111,8 @@ public:
     bool IsSortAscending() const { return m_bAscending; }
 
 private:
-    void SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high);
+    void SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high,
+                   std::string& strPivot);
     void ExchangeRows(int nFirst, int nSecond);
     std::string_view Cell(int nRow, std::size_t nCol) const {
         return m_vecRows[static_cast<std::size_t>(nRow)].vecCells[nCol];
