@@ -1,0 +1,185 @@
+#include "app/LogAnalyzerApp.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <filesystem>
+
+#include "app/AboutDlg.h"
+#include "app/MainFrame.h"
+#include "engine/LogAnalyzerDoc.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+#include "res/WindowStrings.h"
+#include "ui/LogAnalyzerView.h"
+#include "ui/QtPrompts.h"
+#include "ui/Text.h"
+
+// The icons are compiled into a static library: register them before the first window.
+static void InitResources() {
+    Q_INIT_RESOURCE(quelbrin);
+}
+
+namespace quelbrin {
+
+namespace {
+
+constexpr const char* kRecentFileSection = "Recent File List";
+
+// The settings of the program: the registry key Software\Quelbrin\Quelbrin on Windows, the
+// user's configuration folder elsewhere.
+QSettings ProfileSettings() {
+    return QSettings(QString::fromUtf8(res::kAppName), QString::fromUtf8(res::kAppName));
+}
+
+}  // namespace
+
+CLogAnalyzerApp::CLogAnalyzerApp() : m_recentFiles(res::kMaxRecentFiles) {
+    InitResources();
+}
+
+CLogAnalyzerApp::~CLogAnalyzerApp() = default;
+
+bool CLogAnalyzerApp::InitInstance(const QStringList& args) {
+    LoadStdProfileSettings();
+
+    m_pDocument = CLogAnalyzerDoc::Create();
+    m_pMainWnd = std::make_unique<CMainFrame>();
+    if (!m_pMainWnd->PreCreateWindow() || m_pMainWnd->OnCreate() == -1) return false;
+    m_pView = new CLogAnalyzerView(m_pMainWnd.get());
+    m_pMainWnd->SetView(m_pView);
+    // The view exists before any run starts, so a run from the command line reports to it.
+    m_pDocument->AddView(m_pView);
+    if (!m_pPrompts) m_pPrompts = std::make_shared<CQtPrompts>(m_pMainWnd.get());
+    m_pDocument->SetPrompts(m_pPrompts);
+
+    m_pMainWnd->SetCommandHandler(res::ID_FILE_NEW, [this] { OnFileNew(); });
+    m_pMainWnd->SetCommandHandler(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
+    m_pMainWnd->SetCommandHandler(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    UpdateRecentFileMenu();
+
+    QString strFile;
+    for (const QString& arg : args) {
+        if (!arg.startsWith(QLatin1Char('-'))) {
+            strFile = arg;
+            break;
+        }
+    }
+    if (strFile.isEmpty()) {
+        OnFileNew();
+    } else if (!OpenDocumentFile(strFile)) {
+        return false;
+    }
+    m_pMainWnd->show();
+    return true;
+}
+
+void CLogAnalyzerApp::ExitInstance() {
+    SaveStdProfileSettings();
+}
+
+void CLogAnalyzerApp::SetPrompts(std::shared_ptr<IDocumentPrompts> pPrompts) {
+    m_pPrompts = std::move(pPrompts);
+    if (m_pDocument) m_pDocument->SetPrompts(m_pPrompts);
+}
+
+bool CLogAnalyzerApp::OpenDocumentFile(const QString& strPath) {
+    const std::string strFile = ToBytes(strPath);
+    if (!m_pDocument->GetPathName().empty()) {
+        // The open document itself, also through a symbolic link: only bring the window up.
+        std::error_code ec;
+        if (std::filesystem::equivalent(strFile, m_pDocument->GetPathName(), ec)) {
+            m_pMainWnd->activateWindow();
+            m_pMainWnd->raise();
+            return true;
+        }
+    }
+    if (!m_pDocument->OnOpenDocument(strFile)) return false;
+
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(strFile, ec);
+    m_recentFiles.Add(ec ? strFile : absolute.lexically_normal().string());
+    SaveStdProfileSettings();
+    UpdateRecentFileMenu();
+    m_pView->OnInitialUpdate();
+    return true;
+}
+
+void CLogAnalyzerApp::OnFileNew() {
+    if (!m_pDocument->OnNewDocument()) return;
+    m_pView->OnInitialUpdate();
+}
+
+std::unique_ptr<QFileDialog> CLogAnalyzerApp::CreateFileOpenDialog(QWidget* pParent) {
+    auto pDialog = std::make_unique<QFileDialog>(pParent, QString::fromUtf8(res::kOpenDialogTitle));
+    pDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    pDialog->setFileMode(QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const char* pszFilter : res::kLogFileFilters) filters << QString::fromUtf8(pszFilter);
+    pDialog->setNameFilters(filters);
+    pDialog->selectNameFilter(filters.front());
+    return pDialog;
+}
+
+void CLogAnalyzerApp::OnFileOpen() {
+    const std::unique_ptr<QFileDialog> pDialog = CreateFileOpenDialog(m_pMainWnd.get());
+    if (pDialog->exec() != QDialog::Accepted || pDialog->selectedFiles().isEmpty()) return;
+    OpenDocumentFile(pDialog->selectedFiles().front());
+}
+
+void CLogAnalyzerApp::OnOpenRecentFile(int nIndex) {
+    if (nIndex < 0 || nIndex >= m_recentFiles.GetSize()) return;
+    if (OpenDocumentFile(QString::fromStdString(m_recentFiles[nIndex]))) return;
+    // No document came of it: the entry goes.
+    m_recentFiles.Remove(nIndex);
+    SaveStdProfileSettings();
+    UpdateRecentFileMenu();
+}
+
+void CLogAnalyzerApp::OnFilePrintSetup() {
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer, m_pMainWnd.get());
+    dialog.exec();
+}
+
+void CLogAnalyzerApp::OnAppAbout() {
+    CAboutDlg dialog(m_pMainWnd.get());
+    dialog.exec();
+}
+
+void CLogAnalyzerApp::LoadStdProfileSettings() {
+    QSettings settings = ProfileSettings();
+    settings.beginGroup(QString::fromUtf8(kRecentFileSection));
+    m_recentFiles.Clear();
+    // File1 is the newest: add from the oldest up.
+    for (int i = m_recentFiles.GetMaxSize(); i >= 1; --i) {
+        const QString strPath = settings.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!strPath.isEmpty()) m_recentFiles.Add(ToBytes(strPath));
+    }
+}
+
+void CLogAnalyzerApp::SaveStdProfileSettings() const {
+    QSettings settings = ProfileSettings();
+    settings.remove(QString::fromUtf8(kRecentFileSection));
+    settings.beginGroup(QString::fromUtf8(kRecentFileSection));
+    for (int i = 0; i < m_recentFiles.GetSize(); ++i) {
+        settings.setValue(QStringLiteral("File%1").arg(i + 1),
+                          QString::fromStdString(m_recentFiles[i]));
+    }
+}
+
+void CLogAnalyzerApp::UpdateRecentFileMenu() {
+    if (!m_pMainWnd) return;
+    std::vector<std::string> vecLabels;
+    const std::string strCurrentDir = ToBytes(QDir::currentPath());
+    for (int i = 0; i < m_recentFiles.GetSize(); ++i) {
+        vecLabels.push_back(
+            m_recentFiles.GetMenuLabel(i, strCurrentDir, res::kRecentFileLabelWidth));
+    }
+    m_pMainWnd->SetRecentFiles(vecLabels, [this](int nIndex) { OnOpenRecentFile(nIndex); });
+}
+
+}  // namespace quelbrin

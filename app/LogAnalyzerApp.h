@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+#include "app/RecentFileList.h"
+
+class QFileDialog;
+
+namespace quelbrin {
+
+class CLogAnalyzerDoc;
+class CLogAnalyzerView;
+class CMainFrame;
+class IDocumentPrompts;
+
+// The application: settings, the document with its frame and view, the command line, and the
+// commands File New, File Open, the recent files, Print Setup and About. Needs a QApplication.
+class CLogAnalyzerApp final : public QObject {
+    Q_OBJECT
+public:
+    CLogAnalyzerApp();
+    ~CLogAnalyzerApp() override;
+
+    // Start-up: loads the settings, creates document, frame and view, and processes the command
+    // line (`args` without the program name): no file makes a new document, a file argument opens
+    // it. False when that fails; the program then ends.
+    bool InitInstance(const QStringList& args);
+    // Writes the settings back.
+    void ExitInstance();
+
+    // Opens `strPath` as File Open does on OK. False when no document results (the file cannot be
+    // opened, or a run is in progress). The open document's own path only activates the window.
+    bool OpenDocumentFile(const QString& strPath);
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnOpenRecentFile(int nIndex);
+    void OnFilePrintSetup();
+    void OnAppAbout();
+
+    // The open-file dialog of File Open, ready to be shown.
+    static std::unique_ptr<QFileDialog> CreateFileOpenDialog(QWidget* pParent);
+
+    CMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+    CLogAnalyzerView* GetView() const { return m_pView; }
+    const std::shared_ptr<CLogAnalyzerDoc>& GetDocument() const { return m_pDocument; }
+    const CRecentFileList& GetRecentFiles() const { return m_recentFiles; }
+    // Replaces the message boxes of the document (tests answer them themselves); may come before
+    // InitInstance, so that the command line's messages go there too.
+    void SetPrompts(std::shared_ptr<IDocumentPrompts> pPrompts);
+
+private:
+    void LoadStdProfileSettings();
+    void SaveStdProfileSettings() const;
+    void UpdateRecentFileMenu();
+
+    CRecentFileList m_recentFiles;
+    std::shared_ptr<IDocumentPrompts> m_pPrompts;
+    std::shared_ptr<CLogAnalyzerDoc> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    CLogAnalyzerView* m_pView = nullptr;  // owned by the frame
+};
+
+}  // namespace quelbrin

@@ -1,0 +1,252 @@
+#include "app/MainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/LockKeys.h"
+#include "engine/LogAnalyzerDoc.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+#include "res/WindowStrings.h"
+#include "ui/LogAnalyzerView.h"
+
+namespace quelbrin {
+
+namespace {
+
+constexpr int kLockPollMs = 250;
+
+const char* ToolbarIcon(int nId) {
+    switch (nId) {
+        case res::ID_FILE_NEW:
+            return ":/icons/new.xpm";
+        case res::ID_FILE_OPEN:
+            return ":/icons/open.xpm";
+        case res::ID_EDIT_COPY:
+            return ":/icons/copy.xpm";
+        case res::ID_FILE_PRINT:
+            return ":/icons/print.xpm";
+        case res::ID_APP_ABOUT:
+            return ":/icons/about.xpm";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(QWidget* pParent) : QMainWindow(pParent) {}
+
+bool CMainFrame::PreCreateWindow() {
+    // No maximize box, no sizing border: a fixed-size window whose caption is the title alone.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(kWidth, kHeight);
+    setWindowTitle(QString::fromUtf8(res::kAppName));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quelbrin.xpm")));
+    return true;
+}
+
+int CMainFrame::OnCreate() {
+    CreateCommands();
+    setMenuBar(new QMenuBar(this));
+    m_pFileMenu = CreateMenus();
+    if (!CreateToolBar() || !CreateStatusBar()) return -1;
+    auto* pTimer = new QTimer(this);
+    connect(pTimer, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
+    pTimer->start(kLockPollMs);
+    UpdateIndicators();
+    return 0;
+}
+
+void CMainFrame::SetView(CLogAnalyzerView* pView) {
+    m_pView = pView;
+    setCentralWidget(pView);
+}
+
+void CMainFrame::CreateCommands() {
+    for (const res::CommandText& text : res::kCommandTexts) {
+        const QString strMenu = QString::fromUtf8(text.pszMenu);
+        const QString strPrompt = QString::fromUtf8(text.pszPrompt);
+        auto* pAction = new QAction(strMenu.section(QLatin1Char('\t'), 0, 0), this);
+        if (strMenu.contains(QLatin1Char('\t'))) {
+            pAction->setShortcut(QKeySequence(strMenu.section(QLatin1Char('\t'), 1)));
+        }
+        pAction->setStatusTip(strPrompt.section(QLatin1Char('\n'), 0, 0));
+        pAction->setToolTip(strPrompt.section(QLatin1Char('\n'), 1));
+        if (const char* pszIcon = ToolbarIcon(text.nId))
+            pAction->setIcon(QIcon(QString::fromLatin1(pszIcon)));
+        pAction->setData(text.nId);
+        pAction->setEnabled(false);
+        connect(pAction, &QAction::triggered, this, [this, nId = text.nId] {
+            const auto it = m_mapHandlers.find(nId);
+            if (it != m_mapHandlers.end()) it->second();
+        });
+        m_mapCommands[text.nId] = pAction;
+    }
+    SetCommandHandler(res::ID_APP_EXIT, [this] { close(); });
+    Command(res::ID_VIEW_TOOLBAR)->setCheckable(true);
+    Command(res::ID_VIEW_STATUS_BAR)->setCheckable(true);
+    // The check mark follows whether the bar is shown; hiding the whole window does not count.
+    const auto toggleBar = [this](int nId, QWidget* pBar) {
+        pBar->setHidden(!pBar->isHidden());
+        Command(nId)->setChecked(!pBar->isHidden());
+    };
+    SetCommandHandler(res::ID_VIEW_TOOLBAR,
+                      [this, toggleBar] { toggleBar(res::ID_VIEW_TOOLBAR, m_pToolBar); });
+    SetCommandHandler(res::ID_VIEW_STATUS_BAR,
+                      [this, toggleBar] { toggleBar(res::ID_VIEW_STATUS_BAR, m_pStatusBar); });
+}
+
+QAction* CMainFrame::Command(int nId) const {
+    const auto it = m_mapCommands.find(nId);
+    return it == m_mapCommands.end() ? nullptr : it->second;
+}
+
+QAction* CMainFrame::GetCommand(int nId) const {
+    return Command(nId);
+}
+
+void CMainFrame::SetCommandHandler(int nId, std::function<void()> handler) {
+    QAction* pAction = Command(nId);
+    if (pAction == nullptr) return;
+    m_mapHandlers[nId] = std::move(handler);
+    pAction->setEnabled(true);
+}
+
+QMenu* CMainFrame::CreateMenus() {
+    QMenu* pFile = menuBar()->addMenu(QString::fromUtf8(res::kMenuFile));
+    pFile->addAction(Command(res::ID_FILE_NEW));
+    pFile->addAction(Command(res::ID_FILE_OPEN));
+    pFile->addSeparator();
+    pFile->addAction(Command(res::ID_FILE_PRINT));
+    pFile->addAction(Command(res::ID_FILE_PRINT_PREVIEW));
+    pFile->addAction(Command(res::ID_FILE_PRINT_SETUP));
+    pFile->addSeparator();
+    m_pRecentPlaceholder = pFile->addAction(QString::fromUtf8(res::kRecentFilePlaceholder));
+    m_pRecentPlaceholder->setEnabled(false);
+    m_pRecentPlaceholder->setData(res::ID_FILE_MRU_FILE1);
+    m_pRecentEnd = pFile->addSeparator();
+    pFile->addAction(Command(res::ID_APP_EXIT));
+
+    menuBar()->addMenu(QString::fromUtf8(res::kMenuEdit))->addAction(Command(res::ID_EDIT_COPY));
+    QMenu* pView = menuBar()->addMenu(QString::fromUtf8(res::kMenuView));
+    pView->addAction(Command(res::ID_VIEW_TOOLBAR));
+    pView->addAction(Command(res::ID_VIEW_STATUS_BAR));
+    menuBar()->addMenu(QString::fromUtf8(res::kMenuHelp))->addAction(Command(res::ID_APP_ABOUT));
+    return pFile;
+}
+
+bool CMainFrame::CreateToolBar() {
+    // The toolbar sits in its own band of the top dock area, which plays the rebar: it always
+    // shows its gripper and cannot float away.
+    m_pToolBar = new QToolBar(this);
+    m_pToolBar->setObjectName(QString::number(res::ID_VIEW_TOOLBAR));
+    m_pToolBar->setMovable(true);
+    m_pToolBar->setFloatable(false);
+    m_pToolBar->setAllowedAreas(Qt::TopToolBarArea);
+    m_pToolBar->setIconSize(QSize(16, 15));
+    m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Toolbar 128: the buttons in order, -1 for a separator.
+    const int kButtons[] = {
+        res::ID_FILE_NEW, res::ID_FILE_OPEN, -1, res::ID_EDIT_COPY, -1, res::ID_FILE_PRINT, -1,
+        res::ID_APP_ABOUT};
+    for (int nId : kButtons) {
+        if (nId < 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        m_pToolBar->addAction(Command(nId));
+        if (QWidget* pButton = m_pToolBar->widgetForAction(Command(nId)))
+            pButton->setFixedSize(23, 22);
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    Command(res::ID_VIEW_TOOLBAR)->setChecked(true);
+    return true;
+}
+
+bool CMainFrame::CreateStatusBar() {
+    m_pStatusBar = new QStatusBar(this);
+    m_pStatusBar->setObjectName(QString::number(res::ID_VIEW_STATUS_BAR));
+    m_pStatusBar->setSizeGripEnabled(false);
+    // The message pane reads "就绪" whenever no command prompt is shown over it.
+    m_pMessagePane = new QLabel(QString::fromUtf8(res::kIdleMessage));
+    m_pStatusBar->addWidget(m_pMessagePane, 1);
+    const char* kIndicatorTexts[] = {res::kIndicatorCaps, res::kIndicatorNum,
+                                     res::kIndicatorScroll};
+    const int kIndicatorIds[] = {res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM,
+                                 res::ID_INDICATOR_SCRL};
+    for (int i = 0; i < 3; ++i) {
+        auto* pPane = new QLabel;
+        pPane->setObjectName(QString::number(kIndicatorIds[i]));
+        pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pPane->setAlignment(Qt::AlignCenter);
+        // The pane keeps the width of its text while the text is hidden.
+        pPane->setMinimumWidth(
+            pPane->fontMetrics().horizontalAdvance(QString::fromUtf8(kIndicatorTexts[i])) + 8);
+        m_pIndicators[i] = pPane;
+        m_pStatusBar->addPermanentWidget(pPane);
+    }
+    setStatusBar(m_pStatusBar);
+    Command(res::ID_VIEW_STATUS_BAR)->setChecked(true);
+    return true;
+}
+
+void CMainFrame::UpdateIndicators() {
+    const LockKeyState state = QueryLockKeys();
+    const bool bOn[] = {state.bCapsLock, state.bNumLock, state.bScrollLock};
+    const char* kTexts[] = {res::kIndicatorCaps, res::kIndicatorNum, res::kIndicatorScroll};
+    for (int i = 0; i < 3; ++i) {
+        m_pIndicators[i]->setText(state.bKnown && bOn[i] ? QString::fromUtf8(kTexts[i])
+                                                         : QString());
+    }
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& vecLabels,
+                                std::function<void(int)> onOpen) {
+    for (QAction* pAction : m_listRecent) {
+        m_pFileMenu->removeAction(pAction);
+        pAction->deleteLater();
+    }
+    m_listRecent.clear();
+    m_pRecentPlaceholder->setVisible(vecLabels.empty());
+    for (std::size_t i = 0; i < vecLabels.size(); ++i) {
+        auto* pAction = new QAction(QString::fromStdString(vecLabels[i]), this);
+        pAction->setStatusTip(QString::fromUtf8(res::kRecentFilePrompt));
+        pAction->setData(res::ID_FILE_MRU_FILE1 + static_cast<int>(i));
+        connect(pAction, &QAction::triggered, this,
+                [onOpen, nIndex = static_cast<int>(i)] { onOpen(nIndex); });
+        m_pFileMenu->insertAction(m_pRecentEnd, pAction);
+        m_listRecent.append(pAction);
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    CLogAnalyzerDoc* pDoc = m_pView != nullptr ? m_pView->GetDocument() : nullptr;
+    if (pDoc != nullptr && !pDoc->CanCloseFrame()) {
+        pEvent->ignore();
+        return;
+    }
+    pEvent->accept();
+}
+
+void CMainFrame::showEvent(QShowEvent* pEvent) {
+    QMainWindow::showEvent(pEvent);
+    // The size is the outer size, decoration included, where a window manager adds one.
+    QTimer::singleShot(0, this, [this] {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.width() > 0 || frame.height() > 0)
+            setFixedSize(kWidth - frame.width(), kHeight - frame.height());
+    });
+}
+
+}  // namespace quelbrin

@@ -1,0 +1,54 @@
+#pragma once
+
+// The texts of the main frame, its menu and commands, UTF-8.
+namespace quelbrin::res {
+
+inline constexpr const char* kIdleMessage = "就绪";      // 57345
+inline constexpr const char* kOpenDialogTitle = "打开";  // 61440
+inline constexpr const char* kRecentFilePlaceholder = "最近文件";
+inline constexpr const char* kRecentFilePrompt = "打开该文档";  // 57616 to 57631
+inline constexpr const char* kRecentFileLabelFormat = "&%1 ";   // the framework's "&%d "
+inline constexpr int kRecentFileLabelWidth = 30;
+
+// The open-file dialog's filters, the first one selected.
+inline constexpr const char* kLogFileFilters[] = {
+    "日志文件(*.log)",
+    "文本文件(*.txt)",
+    "所有文件(*.*)",
+};
+
+inline constexpr const char* kMenuFile = "文件(&F)";
+inline constexpr const char* kMenuEdit = "编辑(&E)";
+inline constexpr const char* kMenuView = "查看(&V)";
+inline constexpr const char* kMenuHelp = "帮助(&H)";
+
+// Menu 128 item texts (the part after "\t" is the shortcut) and command strings (the status bar
+// prompt, then after "\n" the tooltip).
+struct CommandText {
+    int nId;
+    const char* pszMenu;
+    const char* pszPrompt;
+};
+
+inline constexpr CommandText kCommandTexts[] = {
+    {57600, "新建(&N)\tCtrl+N", "清除所有数据\n重置"},
+    {57601, "打开(&O)...\tCtrl+O", "打开一个现有文档\n打开"},
+    {57607, "打印(&P)...\tCtrl+P", "打印活动文档\n打印"},
+    {57609, "打印预览(&V)", "显示整页\n打印预览"},
+    {57606, "打印设置(&R)...", "改变打印机及打印选项\n打印设置"},
+    {57665, "退出(&X)", "退出应用程序；提示保存文档\n退出"},
+    {57634, "复制(&C)\tCtrl+C", "复制被选对象并将其置于剪贴板上\n复制"},
+    {59392, "工具栏(&T)", "显示或隐藏工具栏\n显隐工具栏"},
+    {59393, "状态栏(&S)", "显示或隐藏状态栏\n显隐状态栏"},
+    {57664, "关于 Quelbrin(&A)...", "显示程序信息，版本号和版权\n关于"},
+};
+
+inline constexpr const char* kIndicatorCaps = "大写";    // 59137
+inline constexpr const char* kIndicatorNum = "数字";     // 59138
+inline constexpr const char* kIndicatorScroll = "滚动";  // 59139
+
+// Document string 128.
+inline constexpr const char* kDocString =
+    "Quelbrin\n\nApache\n\n\nQuelbrin.Document\nApache Document";
+
+}  // namespace quelbrin::res

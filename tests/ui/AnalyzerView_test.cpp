@@ -1,0 +1,252 @@
+// The statistics form: counters, tables and their sorting, and the document's lifecycle as the
+// form shows it.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include "WindowTestSupport.h"
+#include "engine/LogAnalyzerDoc.h"
+#include "res/FormTemplate.h"
+#include "res/Strings.h"
+#include "ui/LogAnalyzerView.h"
+#include "ui/ReportTable.h"
+#include "ui/Text.h"
+
+namespace quelbrin::test {
+namespace {
+
+// A document with its form, as the application puts them together, minus the frame.
+class AnalyzerViewTest : public testing::Test {
+protected:
+    AnalyzerViewTest() {
+        m_pDoc->AddView(m_pView.get());
+        m_pDoc->SetPrompts(m_pPrompts);
+        m_pDoc->OnNewDocument();
+        m_pView->OnInitialUpdate();
+    }
+
+    std::string Text(int nId) const {
+        return ToBytes(qobject_cast<QLabel*>(m_pView->GetDlgItem(nId))->text());
+    }
+    static std::vector<std::string> Row(const CReportTable& table, int nRow) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < table.model()->columnCount(); ++c) {
+            cells.push_back(ToBytes(table.model()->index(nRow, c).data().toString()));
+        }
+        return cells;
+    }
+    static void ClickHeader(CReportTable& table, int nSection) {
+        QHeaderView* pHeader = table.horizontalHeader();
+        const QPoint at(
+            pHeader->sectionViewportPosition(nSection) + pHeader->sectionSize(nSection) / 2,
+            pHeader->height() / 2);
+        QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, at);
+    }
+    void OpenAndFinish(const std::string& strPath) {
+        ASSERT_TRUE(m_pDoc->OnOpenDocument(strPath));
+        m_pView->OnInitialUpdate();
+        FinishRun(*m_pDoc);
+    }
+
+    std::shared_ptr<CScriptedPrompts> m_pPrompts = std::make_shared<CScriptedPrompts>();
+    std::shared_ptr<CLogAnalyzerDoc> m_pDoc = CLogAnalyzerDoc::Create();
+    std::unique_ptr<CLogAnalyzerView> m_pView = std::make_unique<CLogAnalyzerView>();
+};
+
+TEST_F(AnalyzerViewTest, StartsWithZeroCountersAndEmptyTablesWithTheirColumns) {
+    EXPECT_EQ(Text(res::IDC_REQUESTS), "0");
+    EXPECT_EQ(Text(res::IDC_TRAFFIC), "0 KB");
+    EXPECT_EQ(Text(res::IDC_MALFORMED), "0");
+    EXPECT_EQ(Text(res::IDC_HOST_CAPTION), "主机地址分析结果:");
+    EXPECT_EQ(Text(res::IDC_LINE), "");
+
+    struct Column {
+        CReportTable* pTable;
+        int nCol;
+        const char* pszHeading;
+        Qt::Alignment align;
+        int nWidth;
+    };
+    const Column columns[] = {
+        {m_pView->HostTable(), 0, "IP地址", Qt::AlignLeft, 130},
+        {m_pView->HostTable(), 1, "访问次数", Qt::AlignRight, 72},
+        {m_pView->HostTable(), 2, "总流量(字节)", Qt::AlignRight, 100},
+        {m_pView->HostTable(), 3, "百分比", Qt::AlignRight, 60},
+        {m_pView->StatusTable(), 0, "错误码", Qt::AlignLeft, 55},
+        {m_pView->StatusTable(), 1, "次数", Qt::AlignRight, 70},
+        {m_pView->StatusTable(), 2, "百分比", Qt::AlignRight, 55},
+    };
+    for (const Column& column : columns) {
+        SCOPED_TRACE(column.pszHeading);
+        QAbstractItemModel* pModel = column.pTable->model();
+        EXPECT_EQ(ToBytes(pModel->headerData(column.nCol, Qt::Horizontal).toString()),
+                  column.pszHeading);
+        const auto align = pModel->headerData(column.nCol, Qt::Horizontal, Qt::TextAlignmentRole)
+                               .value<Qt::Alignment>();
+        EXPECT_EQ(align & Qt::AlignHorizontal_Mask, column.align);
+        EXPECT_EQ(column.pTable->horizontalHeader()->sectionSize(column.nCol), column.nWidth);
+    }
+    EXPECT_EQ(m_pView->HostTable()->model()->columnCount(), 4);
+    EXPECT_EQ(m_pView->StatusTable()->model()->columnCount(), 3);
+    EXPECT_EQ(m_pView->HostTable()->model()->rowCount(), 0);
+    EXPECT_EQ(m_pView->StatusTable()->model()->rowCount(), 0);
+
+    // The framework repeats the initial update for every document: the columns come once.
+    m_pView->OnInitialUpdate();
+    EXPECT_EQ(m_pView->HostTable()->model()->columnCount(), 4);
+    EXPECT_EQ(m_pView->StatusTable()->model()->columnCount(), 3);
+}
+
+TEST_F(AnalyzerViewTest, RunFillsCountersAndBothTablesInTheReportCommandsOrder) {
+    const std::string strLog = FixturePath("window.log");
+    OpenAndFinish(strLog);
+
+    std::vector<std::vector<std::string>> vecHostRows;
+    std::vector<std::vector<std::string>> vecStatusRows;
+    std::map<std::string, std::string> mapFields;
+    for (auto& record : ReportRecords(strLog)) {
+        const std::string strKind = record.front();
+        record.erase(record.begin());
+        if (strKind == "host") {
+            vecHostRows.push_back(record);
+        } else if (strKind == "status") {
+            vecStatusRows.push_back(record);
+        } else if (record.size() == 1) {
+            mapFields[strKind] = record.front();
+        }
+    }
+    ASSERT_FALSE(vecHostRows.empty());
+    ASSERT_FALSE(vecStatusRows.empty());
+
+    EXPECT_EQ(Text(res::IDC_REQUESTS), mapFields["requests"]);
+    EXPECT_EQ(Text(res::IDC_TRAFFIC), mapFields["traffic"]);
+    EXPECT_EQ(Text(res::IDC_MALFORMED), mapFields["malformed"]);
+    EXPECT_EQ(Text(res::IDC_LINE), mapFields["lines"]);
+    EXPECT_EQ(Text(res::IDC_HOST_CAPTION), mapFields["caption"]);
+
+    ASSERT_EQ(m_pView->HostTable()->model()->rowCount(), static_cast<int>(vecHostRows.size()));
+    for (int r = 0; r < static_cast<int>(vecHostRows.size()); ++r) {
+        EXPECT_EQ(Row(*m_pView->HostTable(), r), vecHostRows[static_cast<std::size_t>(r)])
+            << "host row " << r;
+    }
+    ASSERT_EQ(m_pView->StatusTable()->model()->rowCount(), static_cast<int>(vecStatusRows.size()));
+    for (int r = 0; r < static_cast<int>(vecStatusRows.size()); ++r) {
+        EXPECT_EQ(Row(*m_pView->StatusTable(), r), vecStatusRows[static_cast<std::size_t>(r)])
+            << "status row " << r;
+    }
+    // The bar is full at the end of the data.
+    EXPECT_EQ(m_pView->m_ctrlProgress->value(), m_pView->m_ctrlProgress->maximum());
+    EXPECT_GT(m_pView->m_ctrlProgress->maximum(), 0);
+}
+
+TEST_F(AnalyzerViewTest, HeaderClicksSortDescendingThenAscendingThenDescending) {
+    OpenAndFinish(FixturePath("window.log"));
+    CReportTable& table = *m_pView->HostTable();
+    const int nRows = table.model()->rowCount();
+    ASSERT_GE(nRows, 3);
+
+    // Clicks on the bytes column (2), whose order differs from the count order the run left.
+    const auto bytesAt = [&](int r) { return std::stoll(Row(table, r)[2]); };
+    const bool bDescendingExpected[] = {true, false, true};
+    for (int nClick = 0; nClick < 3; ++nClick) {
+        SCOPED_TRACE(nClick);
+        ClickHeader(table, 2);
+        for (int r = 1; r < nRows; ++r) {
+            if (bDescendingExpected[nClick]) {
+                EXPECT_GE(bytesAt(r - 1), bytesAt(r));
+            } else {
+                EXPECT_LE(bytesAt(r - 1), bytesAt(r));
+            }
+        }
+    }
+}
+
+TEST_F(AnalyzerViewTest, SelectionFollowsItsRowWhenAHeaderClickMovesIt) {
+    OpenAndFinish(FixturePath("window.log"));
+    CReportTable& table = *m_pView->HostTable();
+    const int nLast = table.model()->rowCount() - 1;
+    const std::vector<std::string> selected = Row(table, nLast);
+    table.selectRow(nLast);
+
+    ClickHeader(table, 0);  // by host text, descending: the row moves
+    const QModelIndexList rows = table.selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NE(rows.front().row(), nLast);
+    EXPECT_EQ(Row(table, rows.front().row()), selected);
+}
+
+TEST_F(AnalyzerViewTest, FileNewAfterARunShowsZerosAndKeepsTheTables) {
+    OpenAndFinish(FixturePath("window.log"));
+    const std::vector<std::string> firstHost = Row(*m_pView->HostTable(), 0);
+    const int nHostRows = m_pView->HostTable()->model()->rowCount();
+    const std::string strCaption = Text(res::IDC_HOST_CAPTION);
+    ASSERT_NE(Text(res::IDC_REQUESTS), "0");
+
+    ASSERT_TRUE(m_pDoc->OnNewDocument());
+    m_pView->OnInitialUpdate();
+
+    EXPECT_EQ(Text(res::IDC_REQUESTS), "0");
+    EXPECT_EQ(Text(res::IDC_TRAFFIC), "0 KB");
+    EXPECT_EQ(Text(res::IDC_MALFORMED), "0");
+    EXPECT_EQ(m_pView->HostTable()->model()->rowCount(), nHostRows);
+    EXPECT_EQ(Row(*m_pView->HostTable(), 0), firstHost);
+    EXPECT_EQ(Text(res::IDC_HOST_CAPTION), strCaption);
+    EXPECT_EQ(m_pDoc->GetPathName(), "");
+}
+
+TEST_F(AnalyzerViewTest, FileNewDuringARunStopsItAndShowsZeros) {
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
+    ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
+
+    ASSERT_TRUE(m_pDoc->OnNewDocument());
+    m_pView->OnInitialUpdate();
+    EXPECT_FALSE(m_pDoc->IsAnalysisRunning());
+    QCoreApplication::processEvents();
+    // Reports the stopped run left behind do not bring its counters back.
+    EXPECT_EQ(Text(res::IDC_REQUESTS), "0");
+    EXPECT_EQ(Text(res::IDC_MALFORMED), "0");
+    EXPECT_EQ(m_pDoc->m_nRequests, 0);
+}
+
+TEST_F(AnalyzerViewTest, OpenWhileARunIsInProgressIsRefusedSilently) {
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
+    ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
+
+    EXPECT_FALSE(m_pDoc->OnOpenDocument(FixturePath("window.log")));
+    EXPECT_EQ(m_pDoc->GetPathName(), BigLogPath());
+    EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+
+    // The first run goes on to its end and fills the tables with its own hosts.
+    FinishRun(*m_pDoc);
+    EXPECT_EQ(Text(res::IDC_REQUESTS), "800000");
+    EXPECT_EQ(Row(*m_pView->HostTable(), 0)[0].rfind("172.16.", 0), 0U);
+}
+
+TEST_F(AnalyzerViewTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
+    OpenAndFinish(FixturePath("window.log"));
+    const std::string strRequests = Text(res::IDC_REQUESTS);
+
+    EXPECT_FALSE(m_pDoc->OnOpenDocument(FixturePath("no-such.log")));
+    ASSERT_EQ(m_pPrompts->vecWarnings.size(), 1U);
+    EXPECT_EQ(m_pPrompts->vecWarnings.front().rfind(res::kOpenFailed, 0), 0U);
+    EXPECT_NE(m_pPrompts->vecWarnings.front().find("no-such.log"), std::string::npos);
+    EXPECT_EQ(Text(res::IDC_REQUESTS), strRequests);
+}
+
+TEST_F(AnalyzerViewTest, ARunThatOutlivesItsWindowEndsWithoutTouchingIt) {
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
+    ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
+    const std::shared_ptr<CWorkerThread> pThread = m_pDoc->m_pAnalyzeThread;
+
+    m_pView.reset();
+    m_pDoc.reset();  // the run still shares the document
+    // Read to the end with nobody to report to: a normal end, not a crash.
+    EXPECT_EQ(pThread->Join(), 1U);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace quelbrin::test

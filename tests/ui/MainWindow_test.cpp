@@ -1,0 +1,347 @@
+// The application shell: start-up and command line, the frame's menus and bars, closing, the
+// recent-file list and the About box.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+#include <filesystem>
+
+#include "WindowTestSupport.h"
+#include "app/AboutDlg.h"
+#include "app/LogAnalyzerApp.h"
+#include "app/MainFrame.h"
+#include "engine/LogAnalyzerDoc.h"
+#include "res/FormTemplate.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+#include "ui/LogAnalyzerView.h"
+#include "ui/ReportTable.h"
+#include "ui/Text.h"
+
+namespace quelbrin::test {
+namespace {
+
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest() { QSettings("Quelbrin", "Quelbrin").clear(); }
+
+    // A fresh application, as a new process would start it, answering its questions from
+    // m_pPrompts.
+    std::unique_ptr<CLogAnalyzerApp> Start(const QStringList& args, bool bExpectOk = true) {
+        auto pApp = std::make_unique<CLogAnalyzerApp>();
+        pApp->SetPrompts(m_pPrompts);
+        EXPECT_EQ(pApp->InitInstance(args), bExpectOk);
+        return pApp;
+    }
+    static std::string Requests(const CLogAnalyzerApp& app) {
+        return ToBytes(qobject_cast<QLabel*>(app.GetView()->GetDlgItem(res::IDC_REQUESTS))->text());
+    }
+    static QStringList MenuTexts(QMenu* pMenu) {
+        QStringList texts;
+        for (QAction* pAction : pMenu->actions()) {
+            if (pAction->isSeparator()) {
+                texts << QStringLiteral("-");
+            } else if (pAction->isVisible()) {
+                QString text = pAction->text();
+                if (!pAction->shortcut().isEmpty())
+                    text += QLatin1Char('\t') + pAction->shortcut().toString();
+                texts << text;
+            }
+        }
+        return texts;
+    }
+
+    std::shared_ptr<CScriptedPrompts> m_pPrompts = std::make_shared<CScriptedPrompts>();
+};
+
+TEST_F(MainWindowTest, StartsWithAnEmptyDocumentInAFixedSizeWindowCalledQuelbrin) {
+    auto pApp = Start({});
+    CMainFrame* pFrame = pApp->GetMainWnd();
+    EXPECT_TRUE(pFrame->isVisible());
+    EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Quelbrin"));
+    EXPECT_EQ(pFrame->size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
+    EXPECT_EQ(pFrame->minimumSize(), pFrame->maximumSize());
+    EXPECT_FALSE(pFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(Requests(*pApp), "0");
+    EXPECT_EQ(pApp->GetView()->HostTable()->model()->columnCount(), 4);
+    EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+    EXPECT_EQ(ToBytes(pFrame->m_pMessagePane->text()), "就绪");
+}
+
+TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
+    auto pApp = Start({});
+    const QList<QAction*> menus = pApp->GetMainWnd()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 4);
+    struct Menu {
+        const char* pszTitle;
+        QStringList items;
+    };
+    const Menu expected[] = {
+        {"文件(&F)",
+         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "-", "打印(&P)...\tCtrl+P", "打印预览(&V)",
+          "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
+        {"编辑(&E)", {"复制(&C)\tCtrl+C"}},
+        {"查看(&V)", {"工具栏(&T)", "状态栏(&S)"}},
+        {"帮助(&H)", {"关于 Quelbrin(&A)..."}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ToBytes(menus[i]->text()), expected[i].pszTitle);
+        EXPECT_EQ(MenuTexts(menus[i]->menu()), expected[i].items);
+    }
+
+    struct Command {
+        int nId;
+        bool bEnabled;
+        const char* pszPrompt;
+        const char* pszTip;
+    };
+    const Command commands[] = {
+        {res::ID_FILE_NEW, true, "清除所有数据", "重置"},
+        {res::ID_FILE_OPEN, true, "打开一个现有文档", "打开"},
+        {res::ID_FILE_PRINT, false, "打印活动文档", "打印"},
+        {res::ID_FILE_PRINT_PREVIEW, false, "显示整页", "打印预览"},
+        {res::ID_FILE_PRINT_SETUP, true, "改变打印机及打印选项", "打印设置"},
+        {res::ID_APP_EXIT, true, "退出应用程序；提示保存文档", "退出"},
+        {res::ID_EDIT_COPY, false, "复制被选对象并将其置于剪贴板上", "复制"},
+        {res::ID_VIEW_TOOLBAR, true, "显示或隐藏工具栏", "显隐工具栏"},
+        {res::ID_VIEW_STATUS_BAR, true, "显示或隐藏状态栏", "显隐状态栏"},
+        {res::ID_APP_ABOUT, true, "显示程序信息，版本号和版权", "关于"},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.nId);
+        QAction* pAction = pApp->GetMainWnd()->GetCommand(command.nId);
+        ASSERT_NE(pAction, nullptr);
+        EXPECT_EQ(pAction->isEnabled(), command.bEnabled);
+        EXPECT_EQ(ToBytes(pAction->statusTip()), command.pszPrompt);
+        EXPECT_EQ(ToBytes(pAction->toolTip()), command.pszTip);
+    }
+}
+
+TEST_F(MainWindowTest, ToolbarHoldsTheButtonsInOrderWithTheMenusEnabledStates) {
+    auto pApp = Start({});
+    QToolBar* pToolBar = pApp->GetMainWnd()->m_pToolBar;
+    QList<int> ids;
+    for (QAction* pAction : pToolBar->actions())
+        ids << (pAction->isSeparator() ? -1 : pAction->data().toInt());
+    const QList<int> expected = {
+        res::ID_FILE_NEW, res::ID_FILE_OPEN, -1, res::ID_EDIT_COPY, -1, res::ID_FILE_PRINT, -1,
+        res::ID_APP_ABOUT};
+    EXPECT_EQ(ids, expected);
+    for (QAction* pAction : pToolBar->actions()) {
+        if (pAction->isSeparator()) continue;
+        QWidget* pButton = pToolBar->widgetForAction(pAction);
+        EXPECT_EQ(pButton->isEnabled(), pAction->isEnabled()) << pAction->data().toInt();
+        EXPECT_FALSE(pAction->icon().isNull());
+    }
+}
+
+TEST_F(MainWindowTest, ToolbarAndStatusBarCommandsHideAndShowTheirBarsWithACheckMark) {
+    auto pApp = Start({});
+    CMainFrame* pFrame = pApp->GetMainWnd();
+    const std::pair<int, QWidget*> bars[] = {{res::ID_VIEW_TOOLBAR, pFrame->m_pToolBar},
+                                             {res::ID_VIEW_STATUS_BAR, pFrame->m_pStatusBar}};
+    for (const auto& [nId, pBar] : bars) {
+        QAction* pAction = pFrame->GetCommand(nId);
+        ASSERT_TRUE(pAction->isChecked());
+        pAction->trigger();
+        EXPECT_FALSE(pBar->isVisible());
+        EXPECT_FALSE(pAction->isChecked());
+        pAction->trigger();
+        EXPECT_TRUE(pBar->isVisible());
+        EXPECT_TRUE(pAction->isChecked());
+    }
+}
+
+TEST_F(MainWindowTest, CommandLineFileIsOpenedAndAnalysedAtOnce) {
+    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), FixturePath("window.log"));
+    FinishRun(*pApp->GetDocument());
+    EXPECT_EQ(Requests(*pApp), "8");
+    EXPECT_EQ(pApp->GetView()->HostTable()->model()->rowCount(), 5);
+    EXPECT_EQ(pApp->GetMainWnd()->windowTitle(), QStringLiteral("Quelbrin"));
+}
+
+TEST_F(MainWindowTest, CommandLineFileThatCannotBeOpenedFailsStartUpWithTheMessage) {
+    auto pApp = Start({QString::fromStdString(FixturePath("missing.log"))}, false);
+    ASSERT_EQ(m_pPrompts->vecWarnings.size(), 1U);
+    const std::string& strWarning = m_pPrompts->vecWarnings.front();
+    EXPECT_EQ(strWarning.rfind(res::kOpenFailed, 0), 0U);
+    EXPECT_NE(strWarning.find("没有找到"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, ClosingWhileARunIsInProgressAsksAndNoKeepsTheRun) {
+    auto pApp = Start({QString::fromStdString(BigLogPath())});
+    ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+
+    m_pPrompts->bAnswerYes = false;
+    EXPECT_FALSE(pApp->GetMainWnd()->close());
+    ASSERT_EQ(m_pPrompts->vecQuestions.size(), 1U);
+    EXPECT_EQ(m_pPrompts->vecQuestions.front(), res::kCloseWhileRunning);
+    EXPECT_TRUE(pApp->GetMainWnd()->isVisible());
+    EXPECT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+
+    m_pPrompts->bAnswerYes = true;
+    EXPECT_TRUE(pApp->GetMainWnd()->close());
+    // The run saw the stop within the wait: it ended early, before reading the whole log.
+    EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+    EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread->ExitCode(), 0U);
+    EXPECT_FALSE(pApp->GetMainWnd()->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingAfterARunAsksNothing) {
+    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    FinishRun(*pApp->GetDocument());
+    EXPECT_TRUE(pApp->GetMainWnd()->close());
+    EXPECT_TRUE(m_pPrompts->vecQuestions.empty());
+}
+
+TEST_F(MainWindowTest, RecentFilesSurviveARestartNewestFirst) {
+    const std::string strFirst = FixturePath("window.log");
+    const std::string strSecond =
+        std::string(QUELBRIN_SOURCE_DIR) + "/tests/fixtures/report/basic.log";
+    {
+        auto pApp = Start({});
+        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strFirst)));
+        FinishRun(*pApp->GetDocument());
+        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strSecond)));
+        FinishRun(*pApp->GetDocument());
+        pApp->ExitInstance();
+    }
+    auto pApp = Start({});
+    ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 2);
+    EXPECT_EQ(pApp->GetRecentFiles()[0], strSecond);
+    EXPECT_EQ(pApp->GetRecentFiles()[1], strFirst);
+    const QList<QAction*> items = pApp->GetMainWnd()->RecentFileActions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0]->text().startsWith(QStringLiteral("&1 ")));
+    EXPECT_TRUE(items[0]->text().endsWith(QStringLiteral("basic.log")));
+    EXPECT_TRUE(items[1]->text().startsWith(QStringLiteral("&2 ")));
+    EXPECT_TRUE(items[1]->text().endsWith(QStringLiteral("window.log")));
+    QSettings settings("Quelbrin", "Quelbrin");
+    EXPECT_EQ(settings.value("Recent File List/File1").toString().toStdString(), strSecond);
+    EXPECT_EQ(settings.value("Recent File List/File2").toString().toStdString(), strFirst);
+
+    // A recent entry opens its file like File Open.
+    items[1]->trigger();
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), strFirst);
+    FinishRun(*pApp->GetDocument());
+    EXPECT_EQ(Requests(*pApp), "8");
+    EXPECT_EQ(pApp->GetRecentFiles()[0], strFirst);
+}
+
+TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunIsRemoved) {
+    {
+        auto pApp = Start({});
+        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(FixturePath("window.log"))));
+        FinishRun(*pApp->GetDocument());
+        pApp->ExitInstance();
+    }
+    auto pApp = Start({QString::fromStdString(BigLogPath())});
+    ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+    ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 2);
+    ASSERT_EQ(pApp->GetRecentFiles()[1], FixturePath("window.log"));
+
+    pApp->GetMainWnd()->RecentFileActions()[1]->trigger();
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), BigLogPath());
+    ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 1);
+    EXPECT_EQ(pApp->GetRecentFiles()[0], BigLogPath());
+    EXPECT_EQ(pApp->GetMainWnd()->RecentFileActions().size(), 1);
+    EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+    FinishRun(*pApp->GetDocument());
+}
+
+TEST_F(MainWindowTest, EmptyRecentListShowsTheGreyedPlaceholder) {
+    auto pApp = Start({});
+    EXPECT_TRUE(pApp->GetMainWnd()->RecentFileActions().isEmpty());
+    QMenu* pFile = pApp->GetMainWnd()->menuBar()->actions().front()->menu();
+    const QList<QAction*> items = pFile->actions();
+    const auto it = std::find_if(items.begin(), items.end(), [](QAction* p) {
+        return p->text() == QStringLiteral("最近文件");
+    });
+    ASSERT_NE(it, items.end());
+    EXPECT_TRUE((*it)->isVisible());
+    EXPECT_FALSE((*it)->isEnabled());
+}
+
+TEST_F(MainWindowTest, OpeningTheOpenDocumentAgainThroughALinkStartsNoRun) {
+    QTemporaryDir dir;
+    const std::string strLink = (dir.path() + QStringLiteral("/link.log")).toStdString();
+    std::filesystem::create_symlink(FixturePath("window.log"), strLink);
+    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    FinishRun(*pApp->GetDocument());
+    const auto pFirstRun = pApp->GetDocument()->m_pAnalyzeThread;
+
+    EXPECT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strLink)));
+    EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread, pFirstRun);
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), FixturePath("window.log"));
+
+    // After File New the same file is analysed again.
+    pApp->OnFileNew();
+    EXPECT_EQ(Requests(*pApp), "0");
+    EXPECT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strLink)));
+    FinishRun(*pApp->GetDocument());
+    EXPECT_NE(pApp->GetDocument()->m_pAnalyzeThread, pFirstRun);
+    EXPECT_EQ(Requests(*pApp), "8");
+}
+
+TEST_F(MainWindowTest, FileOpenDialogOffersTheThreeFiltersLogFirst) {
+    const auto pDialog = CLogAnalyzerApp::CreateFileOpenDialog(nullptr);
+    EXPECT_EQ(ToBytes(pDialog->windowTitle()), "打开");
+    EXPECT_EQ(pDialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(pDialog->acceptMode(), QFileDialog::AcceptOpen);
+    const QStringList expected = {QStringLiteral("日志文件(*.log)"),
+                                  QStringLiteral("文本文件(*.txt)"),
+                                  QStringLiteral("所有文件(*.*)")};
+    EXPECT_EQ(pDialog->nameFilters(), expected);
+    EXPECT_EQ(pDialog->selectedNameFilter(), expected.front());
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsItsTextsAndClosesWithOk) {
+    CAboutDlg dialog;
+    EXPECT_EQ(ToBytes(dialog.windowTitle()), "关于Quelbrin");
+    QStringList texts;
+    for (QLabel* pLabel : dialog.findChildren<QLabel*>()) texts << pLabel->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quelbrin 1.0 版")));
+    auto* pLink = qobject_cast<QLabel*>(dialog.GetDlgItem(res::IDC_HOMEPAGE));
+    ASSERT_NE(pLink, nullptr);
+    EXPECT_TRUE(pLink->openExternalLinks());
+    EXPECT_TRUE(pLink->text().contains(QString::fromUtf8(res::kHomePage)));
+    const bool bHasIcon =
+        std::any_of(texts.begin(), texts.end(), [](const QString& s) { return s.isEmpty(); });
+    EXPECT_TRUE(bHasIcon);
+
+    auto* pOk = qobject_cast<QPushButton*>(dialog.GetDlgItem(res::IDOK));
+    ASSERT_NE(pOk, nullptr);
+    EXPECT_EQ(ToBytes(pOk->text()), "确定");
+    EXPECT_TRUE(pOk->isDefault());
+    dialog.show();
+    pOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutADisplayTheWindowCommandPointsToTheReport) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUELBRIN_EXECUTABLE),
+                  {QString::fromStdString(FixturePath("window.log"))});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 2);
+    const QByteArray error = process.readAllStandardError();
+    EXPECT_EQ(error.count('\n'), 1);
+    EXPECT_TRUE(error.contains("--report"));
+}
+
+}  // namespace
+}  // namespace quelbrin::test

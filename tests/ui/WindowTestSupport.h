@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Document.h"
+#include "engine/LogAnalyzerDoc.h"
+
+namespace quelbrin::test {
+
+// Answers the document's questions from a script and records what it was asked and told.
+class CScriptedPrompts final : public IDocumentPrompts {
+public:
+    void ShowWarning(std::string_view text) override { vecWarnings.emplace_back(text); }
+    bool AskYesNo(std::string_view text) override {
+        vecQuestions.emplace_back(text);
+        return bAnswerYes;
+    }
+    bool bAnswerYes = false;
+    std::vector<std::string> vecWarnings;
+    std::vector<std::string> vecQuestions;
+};
+
+inline std::string FixturePath(const char* pszName) {
+    return std::string(QUELBRIN_SOURCE_DIR) + "/tests/ui/fixtures/" + pszName;
+}
+
+// Lets the run end and every report it queued reach the window.
+inline void FinishRun(CLogAnalyzerDoc& doc) {
+    if (doc.m_pAnalyzeThread) doc.m_pAnalyzeThread->Join();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A log big enough that its run is still going long after the test's next step: many distinct
+// hosts, so that the run's tables are unlike the small fixture's.
+class CBigLog {
+public:
+    CBigLog() {
+        m_strPath = (m_dir.path() + QStringLiteral("/big.log")).toStdString();
+        std::ofstream out(m_strPath, std::ios::binary);
+        std::string strLine;
+        for (int i = 0; i < 800'000; ++i) {
+            strLine = "172.16." + std::to_string(i % 251) + "." + std::to_string(i % 13) +
+                      " - - [10/Oct/2000:13:55:36 -0700] \"GET /index.html HTTP/1.0\" 200 " +
+                      std::to_string(i % 5000) + "\n";
+            out << strLine;
+        }
+    }
+    const std::string& Path() const { return m_strPath; }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_strPath;
+};
+
+// One big log for the whole test program: writing it takes a while.
+inline const std::string& BigLogPath() {
+    static const CBigLog log;
+    return log.Path();
+}
+
+// The report command's tab-separated records for `strLog`, one vector of fields per line.
+inline std::vector<std::vector<std::string>> ReportRecords(const std::string& strLog) {
+    QProcess process;
+    process.start(
+        QStringLiteral(QUELBRIN_EXECUTABLE),
+        {QStringLiteral("--report"), QStringLiteral("--tsv"), QString::fromStdString(strLog)});
+    process.waitForFinished(60000);
+    std::vector<std::vector<std::string>> records;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty()) continue;
+        std::vector<std::string> fields;
+        for (const QByteArray& field : line.split('\t')) fields.push_back(field.toStdString());
+        records.push_back(std::move(fields));
+    }
+    return records;
+}
+
+}  // namespace quelbrin::test

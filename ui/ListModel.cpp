@@ -1,0 +1,82 @@
+#include "ui/ListModel.h"
+
+#include "ui/Text.h"
+
+namespace quelbrin {
+
+CListModel::CListModel(CListCtrlEx& list, QObject* pParent)
+    : QAbstractTableModel(pParent), m_list(list) {
+    m_list.SetObserver(this);
+}
+
+CListModel::~CListModel() {
+    m_list.SetObserver(nullptr);
+}
+
+int CListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_list.GetItemCount();
+}
+
+int CListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_list.GetColumnCount();
+}
+
+QVariant CListModel::data(const QModelIndex& index, int nRole) const {
+    if (!index.isValid() || index.row() >= m_list.GetItemCount() ||
+        index.column() >= m_list.GetColumnCount()) {
+        return {};
+    }
+    switch (nRole) {
+        case Qt::DisplayRole:
+            return ToQString(m_list.GetItemText(index.row(), index.column()));
+        case Qt::TextAlignmentRole:
+            return headerData(index.column(), Qt::Horizontal, nRole);
+        default:
+            return {};
+    }
+}
+
+QVariant CListModel::headerData(int nSection, Qt::Orientation orientation, int nRole) const {
+    if (orientation != Qt::Horizontal || nSection < 0 || nSection >= m_list.GetColumnCount()) {
+        return QAbstractTableModel::headerData(nSection, orientation, nRole);
+    }
+    const ListColumn& column = m_list.GetColumn(nSection);
+    switch (nRole) {
+        case Qt::DisplayRole:
+            return ToQString(column.strHeading);
+        case Qt::TextAlignmentRole: {
+            Qt::Alignment align = Qt::AlignVCenter;
+            if (column.nFormat == LVCFMT_RIGHT) {
+                align |= Qt::AlignRight;
+            } else if (column.nFormat == LVCFMT_CENTER) {
+                align |= Qt::AlignHCenter;
+            } else {
+                align |= Qt::AlignLeft;
+            }
+            return QVariant::fromValue(align);
+        }
+        default:
+            return {};
+    }
+}
+
+// The store has already changed when it tells us, so the model announces a reset after the fact:
+// views drop everything they cached and read the store afresh.
+void CListModel::OnColumnsChanged() {
+    beginResetModel();
+    endResetModel();
+}
+
+void CListModel::OnRowsReset() {
+    beginResetModel();
+    endResetModel();
+    emit rowsRestated(0, m_list.GetItemCount() - 1);
+}
+
+void CListModel::OnRowsChanged(int nFirst, int nLast) {
+    if (nFirst > nLast || m_list.GetColumnCount() == 0) return;
+    emit dataChanged(index(nFirst, 0), index(nLast, m_list.GetColumnCount() - 1));
+    emit rowsRestated(nFirst, nLast);
+}
+
+}  // namespace quelbrin

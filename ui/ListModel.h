@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "report/ListCtrlEx.h"
+
+namespace quelbrin {
+
+// Presents a CListCtrlEx row store to a Qt item view. The store stays the one place that holds
+// the rows; the model only reads it on demand, so a table of a million rows costs nothing extra
+// and scrolls as fast as the view can paint the visible ones. Lives on the GUI thread, like the
+// store it watches.
+class CListModel final : public QAbstractTableModel, private IListObserver {
+    Q_OBJECT
+public:
+    explicit CListModel(CListCtrlEx& list, QObject* pParent = nullptr);
+    ~CListModel() override;
+
+    CListCtrlEx& List() const { return m_list; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int nRole = Qt::DisplayRole) const override;
+    QVariant headerData(int nSection, Qt::Orientation orientation,
+                        int nRole = Qt::DisplayRole) const override;
+
+signals:
+    // Rows nFirst..nLast of the store were replaced, re-sorted or exchanged: a view re-reads its
+    // selection from the rows' state bits, which travel with their rows.
+    void rowsRestated(int nFirst, int nLast);
+
+private:
+    void OnColumnsChanged() override;
+    void OnRowsReset() override;
+    void OnRowsChanged(int nFirst, int nLast) override;
+
+    CListCtrlEx& m_list;
+};
+
+}  // namespace quelbrin

@@ -1,0 +1,177 @@
+#include "ui/LogAnalyzerView.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <algorithm>
+
+#include "engine/LogAnalyzerDoc.h"
+#include "report/ReportTexts.h"
+#include "report/TableRefill.h"
+#include "res/FormTemplate.h"
+#include "res/Strings.h"
+#include "ui/DialogUnits.h"
+#include "ui/ReportTable.h"
+#include "ui/Text.h"
+
+namespace quelbrin {
+
+using res::ControlKind;
+
+CLogAnalyzerView::CLogAnalyzerView(QWidget* pParent)
+    : QScrollArea(pParent),
+      m_pSink(std::make_shared<CAnalysisSink>(this, static_cast<IAnalysisTarget*>(this))) {
+    setWidgetResizable(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameShape(QFrame::NoFrame);
+    CreateControls();
+}
+
+CLogAnalyzerView::~CLogAnalyzerView() {
+    // Late reports of a run that outlives the window are dropped from here on.
+    m_pSink->Detach();
+    // The tables watch the row stores, which are members: they must go before the stores do.
+    delete takeWidget();
+}
+
+void CLogAnalyzerView::CreateControls() {
+    m_pForm = new QWidget;
+    const QFont font = DialogFont(res::kDialogFontFace, res::kDialogFontPoints);
+    m_pForm->setFont(font);
+    const CDialogUnits units(font);
+    m_pForm->setFixedSize(units.MapX(res::kFormWidth), units.MapY(res::kFormHeight));
+
+    for (const res::DialogControl& control : res::kForm101) {
+        const QString text = QString::fromUtf8(control.pszText);
+        QWidget* pWidget = nullptr;
+        switch (control.kind) {
+            case ControlKind::kGroupBox:
+                pWidget = new QGroupBox(text, m_pForm);
+                break;
+            case ControlKind::kListView:
+                if (control.nId == res::IDC_HOST_LIST) {
+                    pWidget = m_pHostTable = new CReportTable(m_listHost, m_pForm);
+                } else {
+                    pWidget = m_pStatusTable = new CReportTable(m_listStatus, m_pForm);
+                }
+                break;
+            case ControlKind::kProgressBar:
+                m_ctrlProgress = new QProgressBar(m_pForm);
+                m_ctrlProgress->setTextVisible(false);
+                m_ctrlProgress->setRange(0, m_nProgressUpper);
+                m_ctrlProgress->setValue(0);
+                pWidget = m_ctrlProgress;
+                break;
+            default: {
+                auto* pLabel = new QLabel(text, m_pForm);
+                pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                pLabel->setTextFormat(Qt::PlainText);
+                pWidget = pLabel;
+                break;
+            }
+        }
+        pWidget->setGeometry(units.MapRect(control.x, control.y, control.cx, control.cy));
+        if (control.nId != res::IDC_STATIC) {
+            pWidget->setObjectName(QString::number(control.nId));
+            m_mapControls[control.nId] = pWidget;
+        }
+    }
+    // The group box comes after its labels in the template; keep it behind them.
+    for (QGroupBox* pBox : m_pForm->findChildren<QGroupBox*>()) pBox->lower();
+    setWidget(m_pForm);
+}
+
+QWidget* CLogAnalyzerView::GetDlgItem(int nId) const {
+    const auto it = m_mapControls.find(nId);
+    return it == m_mapControls.end() ? nullptr : it->second;
+}
+
+QLabel* CLogAnalyzerView::Label(int nId) const {
+    return qobject_cast<QLabel*>(GetDlgItem(nId));
+}
+
+CLogAnalyzerDoc* CLogAnalyzerView::GetDocument() const {
+    return dynamic_cast<CLogAnalyzerDoc*>(CView::GetDocument());
+}
+
+void CLogAnalyzerView::OnInitialUpdate() {
+    // A thin sunken edge around the form, as the form's static edge.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    CView::OnInitialUpdate();
+    InsertColumnsOnce();
+}
+
+void CLogAnalyzerView::InsertColumnsOnce() {
+    if (m_bInitialized) return;
+    InsertHostColumns(m_listHost);
+    InsertStatusColumns(m_listStatus);
+    m_bInitialized = true;
+}
+
+void CLogAnalyzerView::OnUpdate(CView*, int nHint) {
+    // Reports already queued by a run come first, so that an update made after the run (File
+    // New) is not overwritten by the run's last report arriving later.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    CLogAnalyzerDoc* pDoc = GetDocument();
+    // While a run is in progress the worker owns the statistics: its own refreshes show them.
+    if (pDoc == nullptr || pDoc->IsAnalysisRunning()) return;
+    CRunReport report = BuildRunReport(*pDoc, nHint);
+    ApplyRunReport(report);
+}
+
+std::shared_ptr<IAnalysisView> CLogAnalyzerView::GetAnalysisView() {
+    if (CLogAnalyzerDoc* pDoc = GetDocument()) {
+        const std::shared_ptr<const CLogStatistics> pStats(pDoc->shared_from_this(), pDoc);
+        m_pSink->SetStatistics(pStats);
+    }
+    return m_pSink;
+}
+
+void CLogAnalyzerView::ShowCounters(const CounterTexts& counters) {
+    Label(res::IDC_REQUESTS)->setText(ToQString(counters.strRequests));
+    Label(res::IDC_TRAFFIC)->setText(ToQString(counters.strTraffic));
+    Label(res::IDC_MALFORMED)->setText(ToQString(counters.strMalformed));
+}
+
+void CLogAnalyzerView::ApplyProgressRange(int nUpper) {
+    m_nProgressUpper = nUpper;
+    // An empty range would make the bar an endless busy indicator: show it empty instead.
+    m_ctrlProgress->setRange(0, std::max(nUpper, 1));
+}
+
+void CLogAnalyzerView::ApplyProgressPos(int nPos) {
+    m_ctrlProgress->setValue(m_nProgressUpper > 0 ? std::clamp(nPos, 0, m_nProgressUpper) : 0);
+}
+
+void CLogAnalyzerView::ApplyLineText(const std::string& text) {
+    Label(res::IDC_LINE)->setText(ToQString(text));
+}
+
+void CLogAnalyzerView::ApplyMalformedText(const std::string& text) {
+    Label(res::IDC_MALFORMED)->setText(ToQString(text));
+}
+
+void CLogAnalyzerView::ApplyRunReport(CRunReport& report) {
+    ShowCounters(report.counters);
+    if (!report.bHasTables) return;
+    // A run from the command line may finish before the first initial update.
+    InsertColumnsOnce();
+    // Each table takes its finished rows in one step: no header click can land mid-refill.
+    m_listStatus.ReplaceRows(std::move(report.vecStatusRows));
+    m_listHost.ReplaceRows(std::move(report.vecHostRows));
+    Label(res::IDC_HOST_CAPTION)->setText(ToQString(report.strHostCaption));
+}
+
+void CLogAnalyzerView::ApplyMessage(const std::string& text) {
+    CLogAnalyzerDoc* pDoc = GetDocument();
+    if (pDoc != nullptr && pDoc->GetPrompts() != nullptr) {
+        pDoc->GetPrompts()->ShowWarning(text);
+    } else {
+        QMessageBox::warning(window(), QString::fromUtf8(res::kAppName), ToQString(text));
+    }
+}
+
+}  // namespace quelbrin

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "engine/Document.h"
+
+namespace quelbrin {
+
+// The document's prompts as Qt message boxes over `pParent`, captioned with the application name.
+class CQtPrompts final : public IDocumentPrompts {
+public:
+    explicit CQtPrompts(QWidget* pParent = nullptr) : m_pParent(pParent) {}
+    void SetParent(QWidget* pParent) { m_pParent = pParent; }
+
+    void ShowWarning(std::string_view text) override;
+    bool AskYesNo(std::string_view text) override;
+
+private:
+    QPointer<QWidget> m_pParent;
+};
+
+}  // namespace quelbrin

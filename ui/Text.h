@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace quelbrin {
+
+// The engine and the report keep raw bytes; the interface texts are UTF-8. Bytes that are not
+// UTF-8 (a host text of a strange log) show as replacement characters.
+inline QString ToQString(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+inline std::string ToBytes(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+}  // namespace quelbrin
