@@ -28,14 +28,11 @@ private:
     CReportView& m_view;
 };
 
-CReportView::CReportView(bool bShowProgress) : m_bShowProgress(bShowProgress) {
+CReportView::CReportView(bool bShowProgress)
     // The initial texts of the form's fields.
-    m_form.strRequests = "0";
-    m_form.strTraffic = "0";
-    m_form.strMalformed = "0";
-    m_form.strHostCaption = res::kHostCaptionInitial;
-    m_pAnalysisView = std::make_shared<CAnalysisView>(*this);
-}
+    : m_form{"0", "0", "0", "", res::kHostCaptionInitial},
+      m_bShowProgress(bShowProgress),
+      m_pAnalysisView(std::make_shared<CAnalysisView>(*this)) {}
 
 CReportView::~CReportView() = default;
 

@@ -16,7 +16,7 @@ CListCtrlEx MakeList(const std::vector<int>& vecTypes,
                      const std::vector<std::vector<std::string>>& vecRows) {
     CListCtrlEx list;
     for (std::size_t c = 0; c < vecTypes.size(); ++c) {
-        list.InsertColumn(static_cast<int>(c), "c" + std::to_string(c), LVCFMT_LEFT, vecTypes[c]);
+        list.InsertColumn(static_cast<int>(c), std::to_string(c), LVCFMT_LEFT, vecTypes[c]);
     }
     std::vector<ListRow> rows;
     for (std::size_t r = 0; r < vecRows.size(); ++r) {
