@@ -157,6 +157,10 @@ struct UsageCase {
     const char* args;
 };
 
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.args;
+}
+
 class ReportUsage : public ReportCommand, public testing::WithParamInterface<UsageCase> {};
 
 TEST_P(ReportUsage, IsAnErrorWithStatus2) {

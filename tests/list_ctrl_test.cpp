@@ -51,6 +51,11 @@ struct CompareCase {
     int nExpectedSign;
 };
 
+void PrintTo(const CompareCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.a) << " vs " << testing::PrintToString(c.b) << " as "
+        << c.nSortType;
+}
+
 class CompareTexts : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(CompareTexts, GivesSignOfOrder) {

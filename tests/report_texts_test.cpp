@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "engine/LogStatistics.h"
@@ -14,6 +16,10 @@ struct TrafficCase {
     std::int64_t nTotal;
     const char* expected;
 };
+
+void PrintTo(const TrafficCase& c, std::ostream* os) {
+    *os << c.nTotal << " -> " << c.expected;
+}
 
 class TrafficText : public testing::TestWithParam<TrafficCase> {};
 
@@ -46,6 +52,10 @@ struct FixedCase {
     const char* expected;
 };
 
+void PrintTo(const FixedCase& c, std::ostream* os) {
+    *os << std::setprecision(17) << c.value << " with " << c.nDecimals << " -> " << c.expected;
+}
+
 class FixedText : public testing::TestWithParam<FixedCase> {};
 
 TEST_P(FixedText, RoundsExactTiesAwayFromZero) {
@@ -68,6 +78,10 @@ struct ShareCase {
     double whole;
     const char* expected;
 };
+
+void PrintTo(const ShareCase& c, std::ostream* os) {
+    *os << c.part << " of " << c.whole << " -> " << c.expected;
+}
 
 class ShareText : public testing::TestWithParam<ShareCase> {};
 
