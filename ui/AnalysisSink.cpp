@@ -4,8 +4,11 @@
 
 namespace quelbrin {
 
-CAnalysisSink::CAnalysisSink(QObject* pContext, IAnalysisTarget* pTarget)
-    : m_pContext(pContext), m_pTarget(pTarget) {}
+std::shared_ptr<CAnalysisSink> CAnalysisSink::Create(QObject* pParent, IAnalysisTarget* pTarget) {
+    std::shared_ptr<CAnalysisSink> pSink(new CAnalysisSink(nullptr, pTarget));
+    pSink->m_pReceiver = new CSinkReceiver(pParent, pSink);
+    return pSink;
+}
 
 void CAnalysisSink::SetStatistics(std::weak_ptr<const CLogStatistics> pStats) {
     std::lock_guard lock(m_mutex);
@@ -14,8 +17,9 @@ void CAnalysisSink::SetStatistics(std::weak_ptr<const CLogStatistics> pStats) {
 
 void CAnalysisSink::Detach() {
     std::lock_guard lock(m_mutex);
-    m_pContext = nullptr;
+    m_pReceiver = nullptr;
     m_pTarget = nullptr;
+    m_queue.clear();
     m_pending = {};
 }
 
@@ -25,80 +29,88 @@ void CAnalysisSink::Pending::ApplyTo(IAnalysisTarget& target) {
     if (strMalformedText) target.ApplyMalformedText(*strMalformedText);
 }
 
-void CAnalysisSink::PostInOrder(Operation op) {
-    if (m_pContext == nullptr) return;
-    ++m_nGeneration;
-    m_bFlushPosted = false;
-    auto pending = std::exchange(m_pending, {});
-    // The queued call runs on the context's thread, which is also the only thread that detaches:
-    // a target still attached when the call starts stays alive until it returns. Qt discards
-    // calls still waiting when the context object is destroyed.
-    QMetaObject::invokeMethod(
-        m_pContext,
-        [self = shared_from_this(), pending = std::move(pending), op = std::move(op)]() mutable {
-            IAnalysisTarget* pTarget = nullptr;
-            {
-                std::lock_guard lock(self->m_mutex);
-                pTarget = self->m_pTarget;
+void CAnalysisSink::Enqueue(Operation op) {
+    m_queue.push_back(std::move(op));
+    if (m_bDrainPosted) return;
+    m_bDrainPosted = true;
+    // A call by name carries no data of ours across the threads: the queue does, under m_mutex.
+    QMetaObject::invokeMethod(m_pReceiver, "Drain", Qt::QueuedConnection);
+}
+
+void CAnalysisSink::Drain() {
+    for (;;) {
+        Operation op;
+        IAnalysisTarget* pTarget = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_queue.empty() || m_pTarget == nullptr) {
+                m_bDrainPosted = false;
+                return;
             }
-            if (pTarget == nullptr) return;
-            pending.ApplyTo(*pTarget);
-            op(*pTarget);
-        },
-        Qt::QueuedConnection);
-}
-
-void CAnalysisSink::PostFlush() {
-    if (m_pContext == nullptr || m_bFlushPosted) return;
-    m_bFlushPosted = true;
-    QMetaObject::invokeMethod(
-        m_pContext,
-        [self = shared_from_this(), nGeneration = m_nGeneration] { self->Flush(nGeneration); },
-        Qt::QueuedConnection);
-}
-
-void CAnalysisSink::Flush(std::uint64_t nGeneration) {
-    Pending pending;
-    IAnalysisTarget* pTarget = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        // An ordered call posted after this flush has already taken the values with it.
-        if (nGeneration != m_nGeneration || m_pTarget == nullptr) return;
-        pending = std::exchange(m_pending, {});
-        m_bFlushPosted = false;
-        pTarget = m_pTarget;
+            op = std::move(m_queue.front());
+            m_queue.pop_front();
+            pTarget = m_pTarget;
+        }
+        // Detaching happens on this thread too: the target stays alive during the call.
+        op(*pTarget);
     }
-    pending.ApplyTo(*pTarget);
+}
+
+void CAnalysisSink::QueueInOrder(Operation op) {
+    if (m_pReceiver == nullptr) return;
+    ++m_nGeneration;
+    m_bFlushQueued = false;
+    Enqueue([pending = std::exchange(m_pending, {}),
+             op = std::move(op)](IAnalysisTarget& target) mutable {
+        pending.ApplyTo(target);
+        op(target);
+    });
+}
+
+void CAnalysisSink::QueueFlush() {
+    if (m_pReceiver == nullptr || m_bFlushQueued) return;
+    m_bFlushQueued = true;
+    Enqueue([this, nGeneration = m_nGeneration](IAnalysisTarget& target) {
+        Pending pending;
+        {
+            std::lock_guard lock(m_mutex);
+            // An ordered call queued after this flush has already taken the values with it.
+            if (nGeneration != m_nGeneration) return;
+            pending = std::exchange(m_pending, {});
+            m_bFlushQueued = false;
+        }
+        pending.ApplyTo(target);
+    });
 }
 
 void CAnalysisSink::SetProgressRange(int nUpper) {
     std::lock_guard lock(m_mutex);
-    PostInOrder([nUpper](IAnalysisTarget& target) { target.ApplyProgressRange(nUpper); });
+    QueueInOrder([nUpper](IAnalysisTarget& target) { target.ApplyProgressRange(nUpper); });
 }
 
 void CAnalysisSink::SetProgressPos(int nPos) {
     std::lock_guard lock(m_mutex);
     m_pending.nProgressPos = nPos;
-    PostFlush();
+    QueueFlush();
 }
 
 void CAnalysisSink::SetLineText(std::string_view text) {
     std::lock_guard lock(m_mutex);
     m_pending.strLineText.emplace(text);
-    PostFlush();
+    QueueFlush();
 }
 
 void CAnalysisSink::SetMalformedText(std::string_view text) {
     std::lock_guard lock(m_mutex);
     m_pending.strMalformedText.emplace(text);
-    PostFlush();
+    QueueFlush();
 }
 
 void CAnalysisSink::Refresh(int nHint) {
     std::shared_ptr<const CLogStatistics> pStats;
     {
         std::lock_guard lock(m_mutex);
-        if (m_pContext == nullptr) return;
+        if (m_pReceiver == nullptr) return;
         pStats = m_pStats.lock();
     }
     if (pStats == nullptr) return;
@@ -106,12 +118,12 @@ void CAnalysisSink::Refresh(int nHint) {
     // receives a finished report that it owns alone.
     auto pReport = std::make_shared<CRunReport>(BuildRunReport(*pStats, nHint));
     std::lock_guard lock(m_mutex);
-    PostInOrder([pReport](IAnalysisTarget& target) { target.ApplyRunReport(*pReport); });
+    QueueInOrder([pReport](IAnalysisTarget& target) { target.ApplyRunReport(*pReport); });
 }
 
 void CAnalysisSink::ShowMessage(std::string_view text) {
     std::lock_guard lock(m_mutex);
-    PostInOrder(
+    QueueInOrder(
         [strText = std::string(text)](IAnalysisTarget& target) { target.ApplyMessage(strText); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,18 +29,22 @@ public:
 };
 
 // Carries the worker's view operations to the GUI thread without ever waiting for it. Every
-// operation becomes a queued call on `pContext`'s thread, in the order the worker made them;
-// progress position, line text and malformed text coalesce, the latest value replacing one that
-// is still waiting. Shared by the view and the worker, so it outlives whichever goes first: after
-// Detach (the view's destructor), reports are dropped.
+// operation joins a queue that the GUI thread drains in order; progress position, line text and
+// malformed text coalesce, the latest value replacing one that is still waiting. The queue is
+// guarded by our own mutex, so the hand-over between the threads is visible to the thread
+// sanitizer; Qt only carries a bare wake-up call. Shared by the view and the worker, so it
+// outlives whichever goes first: after Detach (the view's destructor), reports are dropped.
 class CAnalysisSink final : public IAnalysisView,
                             public std::enable_shared_from_this<CAnalysisSink> {
 public:
-    CAnalysisSink(QObject* pContext, IAnalysisTarget* pTarget);
+    // A sink whose drain runs on `pParent`'s thread, through a helper object that `pParent` owns.
+    static std::shared_ptr<CAnalysisSink> Create(QObject* pParent, IAnalysisTarget* pTarget);
 
     // The statistics that a refresh reads on the worker thread; the run holds them alive.
     void SetStatistics(std::weak_ptr<const CLogStatistics> pStats);
     void Detach();
+    // Applies everything queued so far; GUI thread only.
+    void Drain();
 
     void SetProgressRange(int nUpper) override;
     void SetProgressPos(int nPos) override;
@@ -49,6 +54,9 @@ public:
     void ShowMessage(std::string_view text) override;
 
 private:
+    CAnalysisSink(QObject* pReceiver, IAnalysisTarget* pTarget)
+        : m_pReceiver(pReceiver), m_pTarget(pTarget) {}
+
     struct Pending {
         std::optional<int> nProgressPos;
         std::optional<std::string> strLineText;
@@ -57,20 +65,38 @@ private:
     };
     using Operation = std::function<void(IAnalysisTarget&)>;
 
-    // Posts `op` behind everything posted so far, taking the coalesced values with it so that
+    // Queues `op` behind everything queued so far, taking the coalesced values with it so that
     // none of them can overtake it. Caller holds m_mutex.
-    void PostInOrder(Operation op);
-    // Makes sure one flush of the coalesced values is waiting. Caller holds m_mutex.
-    void PostFlush();
-    void Flush(std::uint64_t nGeneration);
+    void QueueInOrder(Operation op);
+    // Makes sure one flush of the coalesced values is queued. Caller holds m_mutex.
+    void QueueFlush();
+    void Enqueue(Operation op);
 
     std::mutex m_mutex;
-    QObject* m_pContext;  // null once detached
+    QObject* m_pReceiver;  // null once detached
     IAnalysisTarget* m_pTarget;
     std::weak_ptr<const CLogStatistics> m_pStats;
+    std::deque<Operation> m_queue;
+    bool m_bDrainPosted = false;
     Pending m_pending;
-    std::uint64_t m_nGeneration = 0;  // a flush posted before the latest ordered call is void
-    bool m_bFlushPosted = false;
+    std::uint64_t m_nGeneration = 0;  // a flush queued before the latest ordered call is void
+    bool m_bFlushQueued = false;
+};
+
+// Wakes the sink's drain on the GUI thread.
+class CSinkReceiver final : public QObject {
+    Q_OBJECT
+public:
+    CSinkReceiver(QObject* pParent, std::weak_ptr<CAnalysisSink> pSink)
+        : QObject(pParent), m_pSink(std::move(pSink)) {}
+
+public slots:
+    void Drain() {
+        if (const auto pSink = m_pSink.lock()) pSink->Drain();
+    }
+
+private:
+    std::weak_ptr<CAnalysisSink> m_pSink;
 };
 
 }  // namespace quelbrin

@@ -1,6 +1,5 @@
 #include "ui/LogAnalyzerView.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,7 +21,7 @@ using res::ControlKind;
 
 CLogAnalyzerView::CLogAnalyzerView(QWidget* pParent)
     : QScrollArea(pParent),
-      m_pSink(std::make_shared<CAnalysisSink>(this, static_cast<IAnalysisTarget*>(this))) {
+      m_pSink(CAnalysisSink::Create(this, static_cast<IAnalysisTarget*>(this))) {
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFrameShape(QFrame::NoFrame);
@@ -114,7 +113,7 @@ void CLogAnalyzerView::InsertColumnsOnce() {
 void CLogAnalyzerView::OnUpdate(CView*, int nHint) {
     // Reports already queued by a run come first, so that an update made after the run (File
     // New) is not overwritten by the run's last report arriving later.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    m_pSink->Drain();
     CLogAnalyzerDoc* pDoc = GetDocument();
     // While a run is in progress the worker owns the statistics: its own refreshes show them.
     if (pDoc == nullptr || pDoc->IsAnalysisRunning()) return;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <set>
 
 #include "WindowTestSupport.h"
 #include "engine/LogAnalyzerDoc.h"
@@ -176,6 +177,23 @@ TEST_F(AnalyzerViewTest, SelectionFollowsItsRowWhenAHeaderClickMovesIt) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_NE(rows.front().row(), nLast);
     EXPECT_EQ(Row(table, rows.front().row()), selected);
+}
+
+TEST_F(AnalyzerViewTest, ProgressBarMovesWhileTheGuiThreadKeepsRunning) {
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
+    m_pView->OnInitialUpdate();
+    // The GUI thread goes on with its loop; reports reach it while the run is going.
+    std::set<int> positions;
+    while (m_pDoc->IsAnalysisRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        positions.insert(m_pView->m_ctrlProgress->value());
+    }
+    FinishRun(*m_pDoc);
+    const int nMax = m_pView->m_ctrlProgress->maximum();
+    EXPECT_EQ(m_pView->m_ctrlProgress->value(), nMax);
+    const auto nBetween =
+        std::count_if(positions.begin(), positions.end(), [&](int n) { return n > 0 && n < nMax; });
+    EXPECT_GT(nBetween, 0);
 }
 
 TEST_F(AnalyzerViewTest, FileNewAfterARunShowsZerosAndKeepsTheTables) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <filesystem>
 
@@ -140,6 +142,31 @@ TEST_F(MainWindowTest, ToolbarHoldsTheButtonsInOrderWithTheMenusEnabledStates) {
         EXPECT_EQ(pButton->isEnabled(), pAction->isEnabled()) << pAction->data().toInt();
         EXPECT_FALSE(pAction->icon().isNull());
     }
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheHighlightedCommandsPromptThenReady) {
+    auto pApp = Start({});
+    CMainFrame* pFrame = pApp->GetMainWnd();
+    pFrame->GetCommand(res::ID_FILE_OPEN)->showStatusText(pFrame);
+    EXPECT_EQ(ToBytes(pFrame->m_pStatusBar->currentMessage()), "打开一个现有文档");
+    EXPECT_FALSE(pFrame->m_pMessagePane->isVisible());
+    pFrame->m_pStatusBar->clearMessage();
+    EXPECT_TRUE(pFrame->m_pMessagePane->isVisible());
+    EXPECT_EQ(ToBytes(pFrame->m_pMessagePane->text()), "就绪");
+}
+
+TEST_F(MainWindowTest, PrintSetupOpensThePageSetupDialog) {
+    auto pApp = Start({});
+    QString strSeen;
+    // The dialog is modal: look at it and close it from inside its own event loop.
+    QTimer::singleShot(0, [&strSeen] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        strSeen = QString::fromLatin1(pModal->metaObject()->className());
+        pModal->close();
+    });
+    pApp->GetMainWnd()->GetCommand(res::ID_FILE_PRINT_SETUP)->trigger();
+    EXPECT_EQ(strSeen, QStringLiteral("QPageSetupDialog"));
 }
 
 TEST_F(MainWindowTest, ToolbarAndStatusBarCommandsHideAndShowTheirBarsWithACheckMark) {

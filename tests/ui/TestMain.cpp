@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own event dispatcher rather than GLib's: GLib's threads are not built for the thread
+    // sanitizer either, and the window needs nothing of them.
+    qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     QTemporaryDir settingsDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());

@@ -52,7 +52,7 @@ protected:
     QObject m_context;
     CRecordingTarget m_target;
     std::shared_ptr<CLogStatistics> m_pStats = std::make_shared<CLogStatistics>();
-    std::shared_ptr<CAnalysisSink> m_pSink = std::make_shared<CAnalysisSink>(&m_context, &m_target);
+    std::shared_ptr<CAnalysisSink> m_pSink = CAnalysisSink::Create(&m_context, &m_target);
 };
 
 TEST_F(ViewSinkTest, ReportsArriveOnTheGuiThreadInOrderWithOnlyTheLatestValues) {
