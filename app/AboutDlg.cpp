@@ -41,7 +41,8 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
             case ControlKind::kLink: {
                 // Shows the address itself and opens it in the desktop's browser.
                 auto* pLink = new QLabel(
-                    QStringLiteral("<a href=\"%1\">%1</a>").arg(text.toHtmlEscaped()), this);
+                    QStringLiteral("<a href=\"https://%1/\">%1</a>").arg(text.toHtmlEscaped()),
+                    this);
                 pLink->setTextFormat(Qt::RichText);
                 pLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                                Qt::LinksAccessibleByKeyboard);

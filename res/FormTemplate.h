@@ -51,13 +51,14 @@ inline constexpr DialogControl kForm101[] = {
 inline constexpr int kAboutWidth = 235;
 inline constexpr int kAboutHeight = 79;
 inline constexpr const char* kAboutCaption = "关于Quelbrin";
-inline constexpr const char* kHomePage = "https://quelbrin.example.org/";
+inline constexpr const char* kHomePage =
+    "quelbrin.example.org";  // shown as it is, opened over https
 inline constexpr DialogControl kAbout100[] = {
     {IDC_STATIC, ControlKind::kIcon, "", 7, 17, 20, 20},
     {IDC_STATIC, ControlKind::kLabel, "Quelbrin 1.0 版", 40, 10, 119, 8},
     {IDC_STATIC, ControlKind::kLabel, "版权所有 (C) 2026 Quelbrin 开发者", 40, 25, 146, 8},
     {IDOK, ControlKind::kPushButton, "确定", 178, 7, 50, 14},
-    {IDC_STATIC, ControlKind::kLabel, "Email: team@quelbrin.example.org", 40, 40, 117, 8},
+    {IDC_STATIC, ControlKind::kLabel, "Email: quelbrin@example.org", 40, 40, 117, 8},
     {IDC_STATIC, ControlKind::kLabel, "Home:                            (Quelbrin)", 40, 54, 169,
      8},
     {IDC_HOMEPAGE, ControlKind::kLink, kHomePage, 65, 53, 84, 14},

@@ -339,7 +339,8 @@ TEST_F(MainWindowTest, AboutBoxShowsItsTextsAndClosesWithOk) {
     auto* pLink = qobject_cast<QLabel*>(dialog.GetDlgItem(res::IDC_HOMEPAGE));
     ASSERT_NE(pLink, nullptr);
     EXPECT_TRUE(pLink->openExternalLinks());
-    EXPECT_TRUE(pLink->text().contains(QString::fromUtf8(res::kHomePage)));
+    EXPECT_TRUE(pLink->text().contains(QStringLiteral(">quelbrin.example.org<")));
+    EXPECT_TRUE(pLink->text().contains(QStringLiteral("href=\"https://quelbrin.example.org/\"")));
     const bool bHasIcon =
         std::any_of(texts.begin(), texts.end(), [](const QString& s) { return s.isEmpty(); });
     EXPECT_TRUE(bHasIcon);
