@@ -126,6 +126,17 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
     }
 }
 
+TEST_F(MainWindowTest, CtrlNStartsANewDocument) {
+    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    FinishRun(*pApp->GetDocument());
+    ASSERT_EQ(Requests(*pApp), "8");
+    CMainFrame* pFrame = pApp->GetMainWnd();
+    QApplication::setActiveWindow(pFrame);
+    QTest::keyClick(pFrame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Requests(*pApp), "0");
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), "");
+}
+
 TEST_F(MainWindowTest, ToolbarHoldsTheButtonsInOrderWithTheMenusEnabledStates) {
     auto pApp = Start({});
     QToolBar* pToolBar = pApp->GetMainWnd()->m_pToolBar;
