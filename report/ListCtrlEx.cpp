@@ -14,6 +14,10 @@ namespace {
 // The state bits that travel with a row when two rows are exchanged; the others stay put.
 constexpr unsigned kRowStateMask = 0xFF0F;
 
+// Bytes reserved in a new row for the cells after the first: enough for a host row's counts and
+// share.
+constexpr std::size_t kCellSlack = 24;
+
 template <typename T>
 int SignOfDifference(T a, T b) noexcept {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -108,7 +112,7 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
     const bool bHadCells = GetColumnCount() > 0;
     m_vecColumns.insert(m_vecColumns.begin() + nIndex, std::move(column));
     if (bHadCells) {
-        for (ListRow& row : m_vecRows) row.vecCells.emplace(row.vecCells.begin() + nIndex);
+        for (ListRow& row : m_vecRows) row.cells.InsertEmpty(static_cast<std::size_t>(nIndex));
     }
     if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnColumnsChanged();
     return nIndex;
@@ -179,10 +183,9 @@ void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, in
 void CListCtrlEx::ExchangeRows(int nFirst, int nSecond) {
     ListRow& first = m_vecRows[static_cast<std::size_t>(nFirst)];
     ListRow& second = m_vecRows[static_cast<std::size_t>(nSecond)];
-    // Cell by cell: a row's cells stay in the block allocated for its position, so that a sort
-    // scanning neighbouring rows reads neighbouring memory. Swapping strings never allocates.
-    for (std::size_t c = 0; c < first.vecCells.size(); ++c)
-        first.vecCells[c].swap(second.vecCells[c]);
+    // The bytes move and each row's block stays at its position, so that a sort scanning
+    // neighbouring rows reads neighbouring memory.
+    first.cells.SwapContents(second.cells);
     std::swap(first.nImage, second.nImage);
     std::swap(first.nData, second.nData);
     const unsigned nFirstState = first.nState;
@@ -203,22 +206,23 @@ void CListCtrlEx::OnColumnClick(int nCol) {
 int CListCtrlEx::InsertItem(std::string_view text) {
     // Rows usually arrive in order: append without searching.
     auto it = m_vecRows.end();
-    if (!m_vecRows.empty() && CompareBytes(m_vecRows.back().vecCells.front(), text) > 0) {
+    if (!m_vecRows.empty() && CompareBytes(m_vecRows.back().cells[0], text) > 0) {
         it = std::upper_bound(m_vecRows.begin(), m_vecRows.end(), text,
                               [](std::string_view key, const ListRow& row) {
-                                  return CompareBytes(key, row.vecCells.front()) < 0;
+                                  return CompareBytes(key, row.cells[0]) < 0;
                               });
     }
     const auto nIndex = static_cast<int>(it - m_vecRows.begin());
     ListRow& row = *m_vecRows.emplace(it);
-    row.vecCells.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
-    row.vecCells.front() = text;
+    // Room for the other cells' texts too: a fill sets them next, without allocating again.
+    row.cells.Reset(text, static_cast<std::size_t>(std::max(GetColumnCount(), 1)), kCellSlack);
     NotifyRowsReset();
     return nIndex;
 }
 
 void CListCtrlEx::SetItemCount(int nItems) {
-    if (nItems > 0) m_vecRows.reserve(static_cast<std::size_t>(nItems));
+    if (nItems <= 0 || static_cast<std::size_t>(nItems) <= m_vecRows.capacity()) return;
+    m_vecRows.reserve(static_cast<std::size_t>(nItems));
 }
 
 bool CListCtrlEx::DeleteAllItems() {
@@ -234,7 +238,7 @@ std::string_view CListCtrlEx::GetItemText(int nRow, int nCol) const {
 
 bool CListCtrlEx::SetItemText(int nRow, int nCol, std::string_view text) {
     if (!IsCell(nRow, nCol)) return false;
-    m_vecRows[static_cast<std::size_t>(nRow)].vecCells[static_cast<std::size_t>(nCol)] = text;
+    m_vecRows[static_cast<std::size_t>(nRow)].cells.Set(static_cast<std::size_t>(nCol), text);
     NotifyRowChanged(nRow);
     return true;
 }
@@ -290,7 +294,7 @@ void CListCtrlEx::ReplaceRows(std::vector<ListRow> rows) {
     m_vecRows = std::move(rows);
     // Every row holds one cell per column, so that cell access and exchanges need no checks.
     const auto nCells = static_cast<std::size_t>(std::max(GetColumnCount(), 1));
-    for (ListRow& row : m_vecRows) row.vecCells.resize(nCells);
+    for (ListRow& row : m_vecRows) row.cells.Resize(nCells);
     NotifyRowsReset();
 }
 
@@ -300,8 +304,7 @@ bool CListCtrlEx::IsRow(int nRow) const {
 
 bool CListCtrlEx::IsCell(int nRow, int nCol) const {
     return IsRow(nRow) && nCol >= 0 &&
-           static_cast<std::size_t>(nCol) <
-               m_vecRows[static_cast<std::size_t>(nRow)].vecCells.size();
+           static_cast<std::size_t>(nCol) < m_vecRows[static_cast<std::size_t>(nRow)].cells.size();
 }
 
 void CListCtrlEx::NotifyRowsReset() {

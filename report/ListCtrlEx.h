@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/RowCells.h"
+
 namespace quelbrin {
 
 // Sort types of a column.
@@ -40,10 +42,10 @@ struct ListColumn {
 };
 
 struct ListRow {
-    std::vector<std::string> vecCells;  // one per column; raw bytes
+    CRowCells cells;  // one per column; raw bytes
     int nImage = -1;
+    unsigned nState = 0;  // beside nImage, so that a row takes no padding
     std::intptr_t nData = 0;
-    unsigned nState = 0;
 };
 
 // Told about changes to a list's rows, so that a presenter can follow them. Called on the thread
@@ -115,7 +117,7 @@ private:
                    std::string& strPivot);
     void ExchangeRows(int nFirst, int nSecond);
     std::string_view Cell(int nRow, std::size_t nCol) const {
-        return m_vecRows[static_cast<std::size_t>(nRow)].vecCells[nCol];
+        return m_vecRows[static_cast<std::size_t>(nRow)].cells[nCol];
     }
     bool IsRow(int nRow) const;
     bool IsCell(int nRow, int nCol) const;

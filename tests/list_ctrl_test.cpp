@@ -21,7 +21,7 @@ CListCtrlEx MakeList(const std::vector<int>& vecTypes,
     std::vector<ListRow> rows;
     for (std::size_t r = 0; r < vecRows.size(); ++r) {
         ListRow& row = rows.emplace_back();
-        row.vecCells = vecRows[r];
+        row.cells = CRowCells(vecRows[r]);
         row.nData = static_cast<std::intptr_t>(r);  // the row's original position
     }
     list.ReplaceRows(std::move(rows));
@@ -306,7 +306,7 @@ TEST(Rows, ReleaseAndReplaceKeepColumnsAndSortState) {
     std::vector<ListRow> rows = list.ReleaseRows();
     EXPECT_EQ(list.GetItemCount(), 0);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].vecCells[0], "b");
+    EXPECT_EQ(rows[0].cells[0], "b");
     CListCtrlEx other;
     other.InsertColumn(0, "x", LVCFMT_LEFT, SORT_TEXT);
     other.InsertColumn(1, "y", LVCFMT_LEFT, SORT_INT);
