@@ -22,7 +22,6 @@
 #include "report/ListCtrlEx.h"
 #include "report/TableRefill.h"
 
-
 namespace quelbrin {
 namespace {
 
@@ -132,12 +131,11 @@ void BM_SortHostsByCount(benchmark::State& state) {
     InsertStatusColumns(listStatus);
     InsertHostColumns(listHost);
     RefillTables(*g_pDoc, listStatus, listHost);
-    listHost.SortTextItems(0, true);  // back to the order in which the refill inserts them
-    const std::vector<ListRow> vecInserted = listHost.ReleaseRows();
     std::uint64_t nAllocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        listHost.ReplaceRows(vecInserted);
+        // Hosts are unique: sorting by them restores the order in which the refill inserts rows.
+        listHost.SortTextItems(0, true);
         const std::uint64_t nBefore = AllocationCount();
         state.ResumeTiming();
         listHost.SortTextItems(1, false, 0, -1);
