@@ -67,14 +67,12 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
     for (int c = 0; c < nColumns; ++c) {
         vecWidths[static_cast<std::size_t>(c)] = TerminalWidth(list.GetColumn(c).strHeading);
     }
-    // Escaped cells are kept row by row: a second pass needs them after the widths are known.
-    std::vector<std::string> vecCells;
-    vecCells.reserve(static_cast<std::size_t>(nRows) * static_cast<std::size_t>(nColumns));
+    // Two passes over the cells, escaping them in each, rather than keeping a million escaped
+    // rows in memory between the passes.
     for (int r = 0; r < nRows; ++r) {
         for (int c = 0; c < nColumns; ++c) {
-            std::string& cell = vecCells.emplace_back(EscapeForTerminal(list.GetItemText(r, c)));
             std::size_t& width = vecWidths[static_cast<std::size_t>(c)];
-            width = std::max(width, TerminalWidth(cell));
+            width = std::max(width, TerminalWidth(EscapeForTerminal(list.GetItemText(r, c))));
         }
     }
     const auto appendLine = [&](auto&& textOf) {
@@ -98,10 +96,10 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
         out += '\n';
     };
     appendLine([&](int c) -> std::string_view { return list.GetColumn(c).strHeading; });
+    std::string strCell;
     for (int r = 0; r < nRows; ++r) {
         appendLine([&](int c) -> std::string_view {
-            return vecCells[static_cast<std::size_t>(r) * static_cast<std::size_t>(nColumns) +
-                            static_cast<std::size_t>(c)];
+            return strCell = EscapeForTerminal(list.GetItemText(r, c));
         });
     }
 }
