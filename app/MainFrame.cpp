@@ -241,12 +241,21 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
 
 void CMainFrame::showEvent(QShowEvent* pEvent) {
     QMainWindow::showEvent(pEvent);
-    // The size is the outer size, decoration included, where a window manager adds one.
-    QTimer::singleShot(0, this, [this] {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        if (frame.width() > 0 || frame.height() > 0)
-            setFixedSize(kWidth - frame.width(), kHeight - frame.height());
-    });
+    QTimer::singleShot(0, this, &CMainFrame::FitOuterSize);
+}
+
+void CMainFrame::moveEvent(QMoveEvent* pEvent) {
+    QMainWindow::moveEvent(pEvent);
+    // A window manager tells the size of its decoration some time after the window appears.
+    FitOuterSize();
+}
+
+// The fixed size is the outer size, decoration included, where a window manager adds one.
+void CMainFrame::FitOuterSize() {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    const QSize inner(kWidth - frame.width(), kHeight - frame.height());
+    if (size() != inner) setFixedSize(inner);
 }
 
 }  // namespace quelbrin

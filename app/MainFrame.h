@@ -50,6 +50,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
+    void moveEvent(QMoveEvent* pEvent) override;
 
 private:
     void CreateCommands();
@@ -57,6 +58,7 @@ private:
     bool CreateToolBar();
     bool CreateStatusBar();
     void UpdateIndicators();
+    void FitOuterSize();
     QAction* Command(int nId) const;
 
     std::map<int, QAction*> m_mapCommands;

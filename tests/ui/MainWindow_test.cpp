@@ -68,7 +68,9 @@ TEST_F(MainWindowTest, StartsWithAnEmptyDocumentInAFixedSizeWindowCalledQuelbrin
     CMainFrame* pFrame = pApp->GetMainWnd();
     EXPECT_TRUE(pFrame->isVisible());
     EXPECT_EQ(pFrame->windowTitle(), QStringLiteral("Quelbrin"));
-    EXPECT_EQ(pFrame->size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
+    QCoreApplication::processEvents();
+    // The outer size, decoration included (the offscreen platform draws a thin one).
+    EXPECT_EQ(pFrame->frameGeometry().size(), QSize(CMainFrame::kWidth, CMainFrame::kHeight));
     EXPECT_EQ(pFrame->minimumSize(), pFrame->maximumSize());
     EXPECT_FALSE(pFrame->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(Requests(*pApp), "0");
