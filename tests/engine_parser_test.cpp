@@ -33,6 +33,10 @@ struct WellFormedCase {
     std::int64_t size;
 };
 
+void PrintTo(const WellFormedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WellFormedLine : public testing::TestWithParam<WellFormedCase> {};
 
 TEST_P(WellFormedLine, YieldsHostStatusAndSize) {

@@ -34,6 +34,10 @@ const RealLog kRealLogs[] = {
     {"morgan-expense.log", 1783, 2, 0, 42},
 };
 
+void PrintTo(const RealLog& log, std::ostream* os) {
+    *os << log.file;
+}
+
 class RealLogTest : public testing::TestWithParam<RealLog> {};
 
 TEST_P(RealLogTest, EveryLineIsCountedAsItsProvenanceSays) {
