@@ -27,6 +27,16 @@ bool IsScanfSpace(char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// What strtof gives for a number beyond the float range that from_chars refused: an infinity
+// when its exponent is positive, zero when it is negative.
+float OutOfRange(const char* pBegin, const char* pEnd, bool bHex) noexcept {
+    const char* const pExponent = std::find_if(pBegin, pEnd, [bHex](char c) {
+        return bHex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E');
+    });
+    const bool bTiny = pExponent + 1 < pEnd && pExponent[1] == '-';
+    return bTiny ? 0.0f : std::numeric_limits<float>::infinity();
+}
+
 // The number at the start of `text` as scanf's "%f" reads it into a float (white space, a sign,
 // a decimal or hexadecimal number, an infinity or a NaN); 0 when there is none. The percent sign
 // that follows only decides whether scanf matched the whole format, which does not change the
@@ -39,18 +49,24 @@ float ScanFloat(std::string_view text) noexcept {
         bNegative = text[i] == '-';
         ++i;
     }
-    const char* const pBegin = text.data() + i;
+    const char* pBegin = text.data() + i;
     const char* const pEnd = text.data() + text.size();
+    // from_chars takes neither the "0x" of a hexadecimal number nor a second sign; scanf takes
+    // the first and stops at the second.
+    const bool bHex =
+        pEnd - pBegin >= 2 && pBegin[0] == '0' && (pBegin[1] == 'x' || pBegin[1] == 'X');
+    if (bHex) pBegin += 2;
     float value = 0.0f;
-    if (pEnd - pBegin >= 2 && pBegin[0] == '0' && (pBegin[1] == 'x' || pBegin[1] == 'X')) {
-        // "0x" with no hexadecimal digits after it still reads as the number 0.
-        if (std::from_chars(pBegin + 2, pEnd, value, std::chars_format::hex).ec != std::errc{})
+    if (pBegin == pEnd || *pBegin == '-' || *pBegin == '+') {
+        value = 0.0f;  // "0x" alone reads as 0 as well
+    } else {
+        const auto result = bHex ? std::from_chars(pBegin, pEnd, value, std::chars_format::hex)
+                                 : std::from_chars(pBegin, pEnd, value);
+        if (result.ec == std::errc::result_out_of_range) {
+            value = OutOfRange(pBegin, result.ptr, bHex);
+        } else if (result.ec != std::errc{}) {
             value = 0.0f;
-    } else if (pBegin == pEnd || *pBegin == '-' || *pBegin == '+' ||
-               std::from_chars(pBegin, pEnd, value).ec != std::errc{}) {
-        // from_chars would take a second sign; scanf does not. A result out of range leaves
-        // `value` untouched, unlike strtof; such texts never come from our formats.
-        value = 0.0f;
+        }
     }
     return bNegative ? -value : value;
 }

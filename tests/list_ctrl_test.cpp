@@ -102,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"0x10%", "16%", SORT_PERCENT, 0}, CompareCase{"nan%", "0%", SORT_PERCENT, 0},
         // Clamped to the 32-bit range: equal at the top, no overflow in between.
         CompareCase{"1e30%", "1e31%", SORT_PERCENT, 0}, CompareCase{"inf%", "1%", SORT_PERCENT, 1},
-        CompareCase{"-1e30%", "1e30%", SORT_PERCENT, -1}));
+        CompareCase{"-1e30%", "1e30%", SORT_PERCENT, -1},
+        // Beyond the float range: infinity, clamped to the top, or 0; hexadecimal numbers too.
+        CompareCase{"1e39%", "1e30%", SORT_PERCENT, 0},
+        CompareCase{"-1e39%", "-1e30%", SORT_PERCENT, 0},
+        CompareCase{"1e-60%", "0%", SORT_PERCENT, 0},
+        CompareCase{"0x1p200%", "1e30%", SORT_PERCENT, 0},
+        CompareCase{"0x1.8p1%", "3%", SORT_PERCENT, 0}, CompareCase{"0x%", "0%", SORT_PERCENT, 0}));
 
 INSTANTIATE_TEST_SUITE_P(Unregistered, CompareTexts,
                          testing::Values(CompareCase{"a", "b", 0, 0}, CompareCase{"1", "2", 0, 0}));
