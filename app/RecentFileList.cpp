@@ -44,7 +44,10 @@ std::string CRecentFileList::GetMenuLabel(int nIndex, const std::string& strCurr
     }
     strShown = AbbreviatePath(strShown, nMaxChars);
 
-    std::string strLabel = "&" + std::to_string(nIndex + 1) + " ";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "&" + std::string.
+    std::string strLabel = "&";
+    strLabel += std::to_string(nIndex + 1);
+    strLabel += ' ';
     for (char c : strShown) {
         if (c == '&') strLabel += '&';
         strLabel += c;
