@@ -144,8 +144,15 @@ void BM_SortHostsByCount(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(nAllocations);
 }
 
+// The engine's part of the refill: the host entries in key order.
+void BM_SortedHostEntries(benchmark::State& state) {
+    if (!g_pDoc) g_pDoc = Analyze();
+    for (auto _ : state) benchmark::DoNotOptimize(g_pDoc->m_mapHosts.SortedEntries());
+}
+
 BENCHMARK(BM_AnalyzeLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefillTables)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortedHostEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortHostsByCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
