@@ -3,21 +3,21 @@
 // The interface texts of the program, UTF-8. Numbers are their string-table ids.
 namespace quelbrin::res {
 
-inline constexpr const char* kAppName = "Quelbrin";                            // 57344
-inline constexpr const char* kUntitled = "无标题";                              // 61443
+inline constexpr const char* kAppName = "Quelbrin";                                      // 57344
+inline constexpr const char* kUntitled = "无标题";                                       // 61443
 inline constexpr const char* kCloseWhileRunning = "日记分析尚未结束，你确定要退出吗？";  // 129
-inline constexpr const char* kHostCaptionFormat = "主机地址分析结果(IP数%d):";     // 130
+inline constexpr const char* kHostCaptionFormat = "主机地址分析结果(IP数%d):";           // 130
 inline constexpr const char* kFileOpenError = "文件打开错误!";
 inline constexpr const char* kFileReadError = "文件读取错误!";
 
 // The framework's open-failure texts: 61856 first, then the cause with %1 as the absolute path.
-inline constexpr const char* kOpenFailed = "打开文档失败。";                  // 61856
-inline constexpr const char* kOpenUnknownError = "访问 %1 时发生了未知错误。";  // 61857
-inline constexpr const char* kOpenNotFound = "没有找到 %1。";                  // 61858
-inline constexpr const char* kOpenBadPath = "%1 包含错误的路径。";             // 61859
-inline constexpr const char* kOpenAccessDenied = "拒绝访问 %1。";              // 61861
+inline constexpr const char* kOpenFailed = "打开文档失败。";                        // 61856
+inline constexpr const char* kOpenUnknownError = "访问 %1 时发生了未知错误。";      // 61857
+inline constexpr const char* kOpenNotFound = "没有找到 %1。";                       // 61858
+inline constexpr const char* kOpenBadPath = "%1 包含错误的路径。";                  // 61859
+inline constexpr const char* kOpenAccessDenied = "拒绝访问 %1。";                   // 61861
 inline constexpr const char* kOpenSharingViolation = "访问 %1 时遇到了共享冲突。";  // 61867
-inline constexpr const char* kOpenLockViolation = "访问 %1 时遇到了锁定冲突。";    // 61868
+inline constexpr const char* kOpenLockViolation = "访问 %1 时遇到了锁定冲突。";     // 61868
 
 // Form 101: labels and the initial texts of its fields.
 inline constexpr const char* kLabelRequests = "总浏览次数:";
