@@ -137,13 +137,37 @@ void CHostTable::Grow() {
 }
 
 std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
-    std::vector<Entry> entries;
-    entries.reserve(m_nSize);
+    // Sorting a million hosts with memcmp through scattered keys is slow: the first sixteen
+    // bytes (all of an IPv4 address), loaded big-endian, order almost every pair as two integer
+    // comparisons in a compact array.
+    struct Keyed {
+        std::uint64_t nHigh;
+        std::uint64_t nLow;
+        const Slot* pSlot;
+    };
+    const auto bigEndian = [](std::string_view key, std::size_t nFrom) {
+        std::uint64_t n = 0;
+        for (std::size_t i = nFrom; i < nFrom + 8; ++i) {
+            n = n << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        }
+        return n;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_nSize);
     for (const Slot& slot : m_vecSlots) {
-        if (!slot.IsEmpty()) entries.push_back({slot.Key(), slot.counts});
+        if (slot.IsEmpty()) continue;
+        keyed.push_back({bigEndian(slot.Key(), 0), bigEndian(slot.Key(), 8), &slot});
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return ByteLess(a.host, b.host); });
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh;
+        if (a.nLow != b.nLow) return a.nLow < b.nLow;
+        // A shorter key padded with zero bytes ties with a longer one that has real zero bytes
+        // there, and longer keys tie on their first sixteen bytes: the whole keys decide.
+        return ByteLess(a.pSlot->Key(), b.pSlot->Key());
+    });
+    std::vector<Entry> entries;
+    entries.reserve(keyed.size());
+    for (const Keyed& k : keyed) entries.push_back({k.pSlot->Key(), k.pSlot->counts});
     return entries;
 }
 

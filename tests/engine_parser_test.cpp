@@ -202,6 +202,32 @@ TEST(HostTable, ManyHostsSurviveGrowthAndKeepByteOrder) {
     ExpectInvariants(stats, kHosts * 2);
 }
 
+TEST(HostTable, SortedEntriesOrderKeysThatShareLongPrefixesOrEndInZeroBytes) {
+    using namespace std::string_literals;
+    // Shuffled input; the expected order is unsigned byte order with a proper prefix first.
+    const std::vector<std::string> expected = {
+        ""s,
+        "abc"s,
+        "abc\0"s,
+        "abc\0\0"s,
+        "abcdefghijklmnop"s,
+        "abcdefghijklmnop\0"s,
+        "abcdefghijklmnop\0x"s,
+        "abcdefghijklmnopq"s,
+        "abcdefghijklmnopqrstuvwxyz-long-ipv6-like-key"s,
+        "abcdefghijklmnopr"s,
+        "abcdefgh\x80"s,
+        "\xff"s,
+    };
+    CHostTable table;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        table.FindOrInsert(expected[(i * 5) % expected.size()]).pCounts->nHits = 1;
+    }
+    std::vector<std::string> order;
+    for (const auto& entry : table.SortedEntries()) order.emplace_back(entry.host);
+    EXPECT_EQ(order, expected);
+}
+
 struct AtoiCase {
     std::string text;
     std::int32_t v32;
