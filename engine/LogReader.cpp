@@ -71,10 +71,10 @@ void CLogReader::ReadLoop() {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            // Help splitting while the queue is full.
+            // Read ahead while there is room; with the queue full, help splitting from its back
+            // while the consumer splits from its front.
             m_cvChanged.wait(lock, [this] {
-                if (m_bCancelled) return true;
-                if (m_dequeBlocks.size() < kBlocksInFlight) return true;
+                if (m_bCancelled || m_dequeBlocks.size() < kBlocksInFlight) return true;
                 for (const auto& pBlock : m_dequeBlocks) {
                     if (pBlock->state == Block::State::kRead) return true;
                 }
@@ -82,7 +82,7 @@ void CLogReader::ReadLoop() {
             });
             if (m_bCancelled) return;
             if (m_dequeBlocks.size() >= kBlocksInFlight) {
-                SplitWaitingBlock(lock);
+                SplitWaitingBlock(lock, Pick::kNewest);
                 continue;
             }
         }
@@ -102,18 +102,19 @@ void CLogReader::ReadLoop() {
         }
         m_cvChanged.notify_all();
         if (m_bEnded) {
-            while (!m_bCancelled && SplitWaitingBlock(lock)) {
+            while (!m_bCancelled && SplitWaitingBlock(lock, Pick::kNewest)) {
             }
             return;
         }
-        SplitWaitingBlock(lock);
     }
 }
 
-bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock) {
-    for (const auto& pBlock : m_dequeBlocks) {
-        if (pBlock->state != Block::State::kRead) continue;
-        Block& block = *pBlock;  // owned by the deque until the consumer is done with it
+bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick) {
+    const std::size_t nBlocks = m_dequeBlocks.size();
+    for (std::size_t i = 0; i < nBlocks; ++i) {
+        Block& block = *m_dequeBlocks[pick == Pick::kOldest ? i : nBlocks - 1 - i];
+        if (block.state != Block::State::kRead) continue;
+        // The deque owns the block until the consumer is done with it, which is after it is split.
         block.state = Block::State::kSplitting;
         lock.unlock();
         SplitBlock(block);
@@ -169,7 +170,7 @@ const CLogReader::Block* CLogReader::NextBlock() {
             return m_dequeBlocks.front().get();
         }
         if (m_dequeBlocks.empty() && m_bEnded) return nullptr;
-        if (!SplitWaitingBlock(lock)) m_cvChanged.wait(lock);
+        if (!SplitWaitingBlock(lock, Pick::kOldest)) m_cvChanged.wait(lock);
     }
 }
 

@@ -65,8 +65,10 @@ private:
     // Reads the next block, starting with the unfinished line of the previous one.
     CLogFile::ReadStatus FillBlock(Block& block);
     // Splits one block that is waiting, if any; called with the lock held, which it releases
-    // while it works. False when no block was waiting.
-    bool SplitWaitingBlock(std::unique_lock<std::mutex>& lock);
+    // while it works. False when no block was waiting. The consumer takes the oldest (it needs
+    // it next), the reading thread the newest, so that the two rarely wait for each other.
+    enum class Pick { kOldest, kNewest };
+    bool SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick);
     static void SplitBlock(Block& block);
     std::unique_ptr<Block> TakeFreeBlock();
 
