@@ -6,6 +6,11 @@
 
 namespace quelbrin {
 
+// White space as C's isspace sees it in the "C" locale.
+constexpr bool IsCSpace(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // Reads a number the way C's atoi does (leading white space, optional sign, decimal digits up to
 // the first other byte, no digits giving 0), but never overflows: the value saturates at the
 // limits of T. Works on a byte view, so an embedded NUL simply ends the digits.
@@ -14,7 +19,7 @@ constexpr T AtoiSaturating(std::string_view text) noexcept {
     static_assert(std::numeric_limits<T>::is_signed);
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    while (i < n && IsCSpace(text[i])) ++i;
     bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';

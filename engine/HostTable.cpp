@@ -20,13 +20,6 @@ std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
-bool ByteLess(std::string_view a, std::string_view b) noexcept {
-    const std::size_t n = std::min(a.size(), b.size());
-    const int c =
-        n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);  // memcmp compares unsigned bytes
-    return c != 0 ? c < 0 : a.size() < b.size();
-}
-
 }  // namespace
 
 std::uint64_t HashBytes(std::string_view bytes) noexcept {
@@ -162,8 +155,9 @@ std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
         if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh;
         if (a.nLow != b.nLow) return a.nLow < b.nLow;
         // A shorter key padded with zero bytes ties with a longer one that has real zero bytes
-        // there, and longer keys tie on their first sixteen bytes: the whole keys decide.
-        return ByteLess(a.pSlot->Key(), b.pSlot->Key());
+        // there, and longer keys tie on their first sixteen bytes: the whole keys decide, in
+        // char_traits<char> order, which compares bytes as unsigned.
+        return a.pSlot->Key() < b.pSlot->Key();
     });
     std::vector<Entry> entries;
     entries.reserve(keyed.size());

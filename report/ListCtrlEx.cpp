@@ -23,10 +23,6 @@ int SignOfDifference(T a, T b) noexcept {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-bool IsScanfSpace(char c) noexcept {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // What strtof gives for a number beyond the float range that from_chars refused: an infinity
 // when its exponent is positive, zero when it is negative.
 float OutOfRange(const char* pBegin, const char* pEnd, bool bHex) noexcept {
@@ -43,7 +39,7 @@ float OutOfRange(const char* pBegin, const char* pEnd, bool bHex) noexcept {
 // value it stored. from_chars neither allocates nor needs a terminating NUL.
 float ScanFloat(std::string_view text) noexcept {
     std::size_t i = 0;
-    while (i < text.size() && IsScanfSpace(text[i])) ++i;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
     bool bNegative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         bNegative = text[i] == '-';
