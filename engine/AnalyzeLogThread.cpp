@@ -7,7 +7,7 @@
 
 #include "engine/AnalysisView.h"
 #include "engine/LogAnalyzerDoc.h"
-#include "engine/LogFile.h"
+#include "engine/LogInput.h"
 #include "engine/LogReader.h"
 #include "res/Strings.h"
 
@@ -56,12 +56,12 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
     CNoView noView;
     IAnalysisView& view = pView != nullptr ? *pView : noView;
 
-    CLogFile file;
-    if (!file.Open(doc.GetPathName())) {
+    CLogInputChain input({doc.GetPathName()});
+    if (!input.Open()) {
         view.ShowMessage(res::kFileOpenError);
         return 0;
     }
-    const ProgressScale progress(file.Size());
+    const ProgressScale progress(input.Size());
 
     doc.ResetStatistics();
     view.SetProgressRange(progress(progress.nSize));
@@ -69,9 +69,11 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
 
     std::int64_t n = 0;
     std::int64_t sum = 0;
-    CLogReader reader(file, doc.m_bStop);
+    CLogReader reader(input, doc.m_bStop);
     while (const CLogReader::Block* pBlock = reader.NextBlock()) {
         const std::vector<LineRecord>& records = pBlock->vecRecords;
+        // Compressed text is longer than its file: its progress is how far into the file it is.
+        const std::int64_t nCompressedOffset = pBlock->nCompressedOffset;
         for (std::size_t i = 0; i < records.size(); ++i) {
             // The host slots of lines a little ahead are loaded while this one is counted.
             if (i + kPrefetchAhead < records.size() && records[i + kPrefetchAhead].bWellFormed) {
@@ -87,13 +89,16 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
                 view.SetMalformedText(
                     CDecimal(static_cast<std::int64_t>(doc.m_listBadLines.size())));
             }
-            if (n % kProgressEvery == 0) view.SetProgressPos(progress(sum));
+            if (n % kProgressEvery == 0)
+                view.SetProgressPos(progress(nCompressedOffset < 0 ? sum : nCompressedOffset));
         }
     }
     switch (reader.EndStatus()) {
         case CLogFile::ReadStatus::kEnd:
             break;
         case CLogFile::ReadStatus::kError:
+            // The lines before the failure are counted; the line text says how far it got.
+            view.SetLineText(CDecimal(n));
             view.ShowMessage(res::kFileReadError);
             return 0;
         default:

@@ -5,8 +5,8 @@
 
 namespace quelbrin {
 
-CLogReader::CLogReader(CLogFile& file, const std::atomic<bool>& bStop)
-    : m_file(file), m_bStop(bStop), m_thread([this] { ReadLoop(); }) {}
+CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop)
+    : m_source(source), m_bStop(bStop), m_thread([this] { ReadLoop(); }) {}
 
 CLogReader::~CLogReader() {
     {
@@ -45,8 +45,8 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
             block.pData = std::move(pBigger);
             block.nCapacity *= 2;
         }
-        status = m_file.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed,
-                             block.nUsed, shouldStop);
+        status = m_source.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed,
+                               block.nUsed, shouldStop);
         if (status != CLogFile::ReadStatus::kData) break;
         // Stop at the first read that completes a line: the block then holds at least one.
         if (std::memchr(block.pData.get() + nScanned, '\n', block.nUsed - nScanned) != nullptr)
@@ -54,15 +54,20 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         nScanned = block.nUsed;
     }
 
-    if (status == CLogFile::ReadStatus::kData) {
-        const char* pData = block.pData.get();
-        std::size_t nLastLf = block.nUsed - 1;
-        while (pData[nLastLf] != '\n') --nLastLf;
-        block.nLineBytes = nLastLf + 1;
-    } else {
+    if (status == CLogFile::ReadStatus::kEnd) {
         // At the end, an unterminated last line is a line too.
-        block.nLineBytes = status == CLogFile::ReadStatus::kEnd ? block.nUsed : 0;
+        block.nLineBytes = block.nUsed;
+    } else if (status == CLogFile::ReadStatus::kStopped) {
+        block.nLineBytes = 0;
+    } else {
+        // Before a read error (damaged compressed data) the whole lines still count.
+        const void* pLastLf = memrchr(block.pData.get(), '\n', block.nUsed);
+        block.nLineBytes = pLastLf == nullptr
+                               ? 0
+                               : static_cast<std::size_t>(static_cast<const char*>(pLastLf) -
+                                                          block.pData.get() + 1);
     }
+    block.nCompressedOffset = m_source.CompressedOffset();
     m_vecCarry.assign(block.pData.get() + block.nLineBytes, block.pData.get() + block.nUsed);
     return status;
 }

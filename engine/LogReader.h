@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/LogFile.h"
+#include "engine/LogSource.h"
 #include "engine/LogStatistics.h"
 
 namespace quelbrin {
@@ -41,11 +42,12 @@ public:
         std::size_t nUsed = 0;       // bytes read into pData
         std::size_t nLineBytes = 0;  // the leading bytes that form whole lines
         std::vector<LineRecord> vecRecords;
+        std::int64_t nCompressedOffset = -1;  // the source's, once this block was read
         enum class State { kRead, kSplitting, kSplit } state = State::kRead;
     };
 
-    // Starts reading `file`. A stream waiting for data gives up once bStop is set.
-    CLogReader(CLogFile& file, const std::atomic<bool>& bStop);
+    // Starts reading `source`. A stream waiting for data gives up once bStop is set.
+    CLogReader(ILogSource& source, const std::atomic<bool>& bStop);
     // Stops the reading thread and waits for it.
     ~CLogReader();
     CLogReader(const CLogReader&) = delete;
@@ -72,7 +74,7 @@ private:
     static void SplitBlock(Block& block);
     std::unique_ptr<Block> TakeFreeBlock();
 
-    CLogFile& m_file;
+    ILogSource& m_source;
     const std::atomic<bool>& m_bStop;
     std::atomic<bool> m_bCancelled{false};
     std::vector<char> m_vecCarry;  // the unfinished last line of the block read last
