@@ -6,25 +6,28 @@ namespace quelbrin {
 
 const char* const kUsageText =
     "Usage: quelbrin [LOG]\n"
-    "       quelbrin --report [--tsv] LOG\n"
+    "       quelbrin --report [--tsv] LOG...\n"
     "\n"
     "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
     "malformed lines, and per client host and per status code the counts and shares.\n"
     "\n"
     "Without --report the window opens, with LOG analysed when one is given.\n"
     "\n"
-    "  --report    analyse LOG without a window and print what the window would show\n"
+    "  --report    analyse the logs without a window and print what the window would show\n"
     "  --tsv       with --report: print tab-separated records instead of aligned tables\n"
     "              (backslash, TAB, LF, CR and NUL in a field as \\\\, \\t, \\n, \\r and \\0)\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options: what follows is a log even if it starts with '-'\n"
     "\n"
-    "LOG may be - for standard input. A line longer than 16 MiB counts as one malformed line.\n"
+    "LOG may be - for standard input. A log compressed with gzip or zstd (rotated logs such\n"
+    "as access.log.2.gz) is recognised by its content and read as it is. Several logs are\n"
+    "read one after the other as if they were one file: line numbers continue.\n"
+    "A line longer than 16 MiB counts as one malformed line.\n"
     "\n"
     "Exit status:\n"
-    "  0  the log was read to its end and the report written\n"
-    "  1  a log could not be opened or read to its end\n"
+    "  0  the logs were read to their end and the report written\n"
+    "  1  a log could not be opened or read to its end (or its compressed data is damaged)\n"
     "  2  usage error\n"
     "  3  the report could not be written (standard output failed)\n";
 
@@ -72,7 +75,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (!bReport) fail("--tsv needs --report");
         if (!cmd.strScreenshot.empty()) fail("--screenshot is an option of the window");
         if (cmd.vecLogs.empty()) fail("no log given");
-        if (cmd.vecLogs.size() > 1) fail("more than one log given");
     }
     return cmd;
 }

@@ -1,4 +1,4 @@
-// `quelbrin --report [--tsv] LOG`: the document, its worker and the form's tables without a
+// `quelbrin --report [--tsv] LOG...`: the document, its worker and the form's tables without a
 // window; prints what the window shows once the run has ended.
 #include <unistd.h>
 
@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -38,7 +40,9 @@ bool WriteAll(std::string_view text) {
 
 int RunReport(const CommandLine& cmd) {
     // /dev/stdin names whatever standard input is: a pipe is read as a stream, a file as a file.
-    const std::string strPath = cmd.vecLogs.front() == "-" ? "/dev/stdin" : cmd.vecLogs.front();
+    std::vector<std::string> vecPaths;
+    for (const std::string& strLog : cmd.vecLogs)
+        vecPaths.push_back(strLog == "-" ? "/dev/stdin" : strLog);
 
     const std::shared_ptr<CLogAnalyzerDoc> pDoc = CLogAnalyzerDoc::Create();
     CReportView view(::isatty(STDERR_FILENO) == 1);
@@ -46,7 +50,7 @@ int RunReport(const CommandLine& cmd) {
     pDoc->AddView(&view);
     // The columns exist before the run starts, so its final update always finds them.
     view.OnInitialUpdate();
-    if (!pDoc->OnOpenDocument(strPath)) return kExitUnreadable;
+    if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
     const unsigned nResult = pDoc->m_pAnalyzeThread->Join();
     view.ClearProgress();
     if (nResult != 1) return kExitUnreadable;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <string>
 #include <string_view>
 
 #include "engine/AnalysisView.h"
@@ -56,7 +57,7 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
     CNoView noView;
     IAnalysisView& view = pView != nullptr ? *pView : noView;
 
-    CLogInputChain input({doc.GetPathName()});
+    CLogInputChain input(doc.GetLogPaths());
     if (!input.Open()) {
         view.ShowMessage(res::kFileOpenError);
         return 0;
@@ -99,7 +100,12 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
         case CLogFile::ReadStatus::kError:
             // The lines before the failure are counted; the line text says how far it got.
             view.SetLineText(CDecimal(n));
-            view.ShowMessage(res::kFileReadError);
+            // Of several logs, the message names the one that failed.
+            if (doc.GetLogPaths().size() > 1) {
+                view.ShowMessage(std::string(res::kFileReadError) + "\n" + input.CurrentPath());
+            } else {
+                view.ShowMessage(res::kFileReadError);
+            }
             return 0;
         default:
             return 0;

@@ -12,15 +12,23 @@ bool CLogAnalyzerDoc::OnNewDocument() {
         m_pAnalyzeThread->Join();
     }
     if (!CDocument::OnNewDocument()) return false;
+    m_vecLogPaths.clear();
     ResetStatistics();
     UpdateAllViews(nullptr, kHintPlain);
     return true;
 }
 
 bool CLogAnalyzerDoc::OnOpenDocument(const std::string& strPath) {
-    if (IsAnalysisRunning()) return false;
-    if (!CDocument::OnOpenDocument(strPath)) return false;
-    SetPathName(strPath);
+    return OnOpenDocuments({strPath});
+}
+
+bool CLogAnalyzerDoc::OnOpenDocuments(std::vector<std::string> vecPaths) {
+    if (IsAnalysisRunning() || vecPaths.empty()) return false;
+    for (const std::string& strPath : vecPaths) {
+        if (!CDocument::OnOpenDocument(strPath)) return false;
+    }
+    SetPathName(vecPaths.front());
+    m_vecLogPaths = std::move(vecPaths);
     m_bStop = false;
 
     std::shared_ptr<IAnalysisView> pView;
@@ -39,6 +47,11 @@ bool CLogAnalyzerDoc::CanCloseFrame() {
         m_pAnalyzeThread->WaitFor(std::chrono::milliseconds(kCloseWaitMs));
     }
     return CDocument::CanCloseFrame();
+}
+
+void CLogAnalyzerDoc::SetPathName(const std::string& strPath) {
+    CDocument::SetPathName(strPath);
+    m_vecLogPaths = {strPath};
 }
 
 bool CLogAnalyzerDoc::IsAnalysisRunning() const {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Document.h"
 #include "engine/LogStatistics.h"
@@ -28,11 +29,19 @@ public:
     // Starts the analysis of `strPath` and returns at once; false while a run is in progress
     // or when the file cannot be opened.
     bool OnOpenDocument(const std::string& strPath) override;
+    // The same for several logs read one after the other as if they were one file (the report
+    // command's `FILE...`); each must open. The path name becomes the first.
+    bool OnOpenDocuments(std::vector<std::string> vecPaths);
     // While a run is in progress asks whether to stop it; on Yes stops it and waits up to
     // kCloseWaitMs for it to end.
     bool CanCloseFrame() override;
 
     bool IsAnalysisRunning() const;
+
+    // Also makes that file the only log a run reads.
+    void SetPathName(const std::string& strPath) override;
+    // The logs a run reads, in order: the path name alone unless several were opened together.
+    const std::vector<std::string>& GetLogPaths() const { return m_vecLogPaths; }
 
     static constexpr int kCloseWaitMs = 1000;
 
@@ -41,6 +50,8 @@ public:
 
 private:
     CLogAnalyzerDoc() = default;
+
+    std::vector<std::string> m_vecLogPaths;
 };
 
 }  // namespace quelbrin

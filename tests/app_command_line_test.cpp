@@ -34,6 +34,8 @@ TEST(CommandLine, ReadsModesLogsAndErrors) {
         {{"--frobnicate", "a.log"}, Mode::kWindow, {"a.log"}, true},
         {{"--report", "--frobnicate", "a.log"}, Mode::kReport, {"a.log"}, true},
         {{"--report", "-"}, Mode::kReport, {"-"}, false},
+        // Several logs are read one after the other; the window opens the first.
+        {{"--report", "a.log", "b.log.gz", "-"}, Mode::kReport, {"a.log", "b.log.gz", "-"}, false},
         {{"--report", "--tsv", "a.log"}, Mode::kReport, {"a.log"}, false},
         {{"--tsv", "a.log"}, Mode::kReport, {"a.log"}, true},
         {{"--report"}, Mode::kReport, {}, true},

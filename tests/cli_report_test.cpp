@@ -175,7 +175,6 @@ TEST_P(ReportUsage, IsAnErrorWithStatus2) {
 INSTANTIATE_TEST_SUITE_P(Errors, ReportUsage,
                          testing::Values(UsageCase{"NoLog", "--report"},
                                          UsageCase{"NoLogTsv", "--report --tsv"},
-                                         UsageCase{"TwoLogs", "--report a.log b.log"},
                                          UsageCase{"UnknownOption", "--report --csv a.log"},
                                          UsageCase{"TsvWithoutReport", "--tsv a.log"}),
                          [](const testing::TestParamInfo<UsageCase>& info) {
@@ -201,6 +200,82 @@ TEST_F(ReportCommand, AReportThatCannotBeWrittenHasItsOwnStatus) {
     EXPECT_EQ(result.nExit, 3);
     EXPECT_NE(result.strErr.find("cannot write"), std::string::npos) << result.strErr;
     EXPECT_EQ(Run("--help").nExit, 3);
+}
+
+// Every real log gives the same records read plain, as .gz and as .zst.
+TEST_F(ReportCommand, CompressedRealLogsPrintTheirPlainRecords) {
+    const fs::path real = QUELBRIN_REAL_DATA_DIR;
+    if (!fs::exists(real)) GTEST_SKIP() << "no real logs beside the checkout: " << real;
+    int nLogs = 0;
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().extension() != ".log") continue;
+        ++nLogs;
+        const fs::path log = entry.path();
+        const fs::path gz = m_dir / (log.filename().string() + ".gz");
+        const fs::path zst = m_dir / (log.filename().string() + ".zst");
+        ASSERT_EQ(std::system(("gzip -c " + Quote(log) + " >" + Quote(gz) + " && zstd -q -c " +
+                               Quote(log) + " >" + Quote(zst))
+                                  .c_str()),
+                  0);
+        const Result plain = Run("--report --tsv " + Quote(log));
+        ASSERT_EQ(plain.nExit, 0) << log;
+        for (const fs::path& compressed : {gz, zst}) {
+            const Result result = Run("--report --tsv " + Quote(compressed));
+            EXPECT_EQ(result.nExit, 0) << compressed;
+            EXPECT_EQ(result.strOut, plain.strOut) << compressed;
+            EXPECT_EQ(result.strErr, "") << compressed;
+        }
+    }
+    EXPECT_GT(nLogs, 0);
+}
+
+// Plain, gzip, zstd and standard input together equal their text concatenated on standard input.
+TEST_F(ReportCommand, SeveralLogsEqualTheirConcatenation) {
+    const std::string basic = ReadFile(kFixtures / "basic.log");
+    // Without its last line feed, the first log's last line continues in the second.
+    WriteFile(m_dir / "a.log", "bad line\n" + basic + "10.1.1.1 - - [d] \"GET / HTTP/1.0\" 30");
+    WriteFile(m_dir / "b.log", "4 99\nbroken\n" + basic);
+    WriteFile(m_dir / "c.log", basic + "still broken\n");
+    WriteFile(m_dir / "d.log", "x\n" + basic);
+    ASSERT_EQ(std::system(("gzip -k " + Quote(m_dir / "b.log") + " && zstd -q " +
+                           Quote(m_dir / "c.log") + " && cat " + Quote(m_dir / "a.log") + " " +
+                           Quote(m_dir / "b.log") + " " + Quote(m_dir / "c.log") + " " +
+                           Quote(m_dir / "d.log") + " >" + Quote(m_dir / "all.log"))
+                              .c_str()),
+              0);
+    const Result together = Run("--report --tsv -", Quote(m_dir / "all.log"));
+    ASSERT_EQ(together.nExit, 0);
+    EXPECT_NE(together.strOut.find("bad\t"), std::string::npos);
+    const Result result =
+        Run("--report --tsv " + Quote(m_dir / "a.log") + " " + Quote(m_dir / "b.log.gz") + " " +
+                Quote(m_dir / "c.log.zst") + " -",
+            Quote(m_dir / "d.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut, together.strOut);
+    EXPECT_EQ(result.strErr, "");
+}
+
+TEST_F(ReportCommand, ALogThatCannotBeReadIsNamedAndNothingPrinted) {
+    const fs::path good = kFixtures / "basic.log";
+    const fs::path missing = m_dir / "missing.log";
+    Result result = Run("--report " + Quote(good) + " " + Quote(missing));
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr, "打开文档失败。\n没有找到 " + missing.string() + "。\n");
+
+    // Compressed data cut short, alone and among others.
+    ASSERT_EQ(
+        std::system(
+            ("gzip -c " + Quote(good) + " | head -c 100 >" + Quote(m_dir / "cut.gz")).c_str()),
+        0);
+    result = Run("--report --tsv " + Quote(m_dir / "cut.gz"));
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr, "文件读取错误!\n");
+    result = Run("--report " + Quote(good) + " " + Quote(m_dir / "cut.gz") + " " + Quote(good));
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_EQ(result.strErr, "文件读取错误!\n" + (m_dir / "cut.gz").string() + "\n");
 }
 
 TEST_F(ReportCommand, DoubleDashEndsOptions) {

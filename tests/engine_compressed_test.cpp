@@ -1,0 +1,285 @@
+// Logs compressed with gzip or zstd, read as they are on disk: the same statistics as the plain
+// text, progress through the compressed bytes, damaged data as a failed run, and several logs
+// read as one. The archives are written by the gzip and zstd programs, not by the decoders' own
+// libraries.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/AnalysisView.h"
+#include "engine/AnalyzeLogThread.h"
+#include "engine/LogAnalyzerDoc.h"
+#include "res/Strings.h"
+
+namespace quelbrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CRecordingView final : public IAnalysisView {
+public:
+    void SetProgressRange(int n) override { Add("range " + std::to_string(n)); }
+    void SetProgressPos(int n) override { Add("pos " + std::to_string(n)); }
+    void SetLineText(std::string_view t) override { Add("line " + std::string(t)); }
+    void SetMalformedText(std::string_view) override {}
+    void Refresh(int hint) override { Add("refresh " + std::to_string(hint)); }
+    void ShowMessage(std::string_view t) override { Add("message " + std::string(t)); }
+
+    std::vector<std::string> Ops() const {
+        std::lock_guard lock(m_mutex);
+        return m_ops;
+    }
+
+private:
+    void Add(std::string op) {
+        std::lock_guard lock(m_mutex);
+        m_ops.push_back(std::move(op));
+    }
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_ops;
+};
+
+// Everything a run counts, as one comparable text.
+std::string Statistics(const CLogAnalyzerDoc& doc) {
+    std::ostringstream out;
+    out << "requests " << doc.m_nRequests << " bytes " << doc.m_nTotalBytes << " malformed "
+        << doc.m_listBadLines.size() << "\n";
+    for (const auto& entry : doc.m_mapHosts.SortedEntries())
+        out << entry.host << " " << entry.counts.nHits << " " << entry.counts.nBytes << "\n";
+    for (const auto& [nStatus, nCount] : doc.m_mapStatusCount.Entries())
+        out << nStatus << " " << nCount << "\n";
+    return out.str();
+}
+
+std::int64_t LinesCounted(const CLogAnalyzerDoc& doc) {
+    return doc.m_nRequests + static_cast<std::int64_t>(doc.m_listBadLines.size());
+}
+
+// Many hosts, sizes and statuses, some malformed lines and CRLF endings.
+std::string Lines(int nFirst, int nLast) {
+    std::string s;
+    for (int i = nFirst; i <= nLast; ++i) {
+        if (i % 997 == 0) {
+            s += "not a log line " + std::to_string(i) + "\n";
+            continue;
+        }
+        s += "10." + std::to_string(i % 251) + ".0." + std::to_string(i % 13) +
+             R"( - - [10/Oct/2000:13:55:36 -0700] "GET /a/)" + std::to_string(i) +
+             R"( HTTP/1.0" )" + std::to_string(200 + i % 7 * 50) + " " +
+             std::to_string(i * 37 % 100000) + (i % 5 == 0 ? "\r\n" : "\n");
+    }
+    return s;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CompressedLogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::path(testing::TempDir()) /
+                ("quelbrin-compressed-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const fs::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    // `tool` (a gzip or zstd command line) applied to `text`, as it leaves the program.
+    std::string Compress(const std::string& tool, const std::string& text) {
+        const std::string in = Write("in", text);
+        const fs::path out = m_dir / "out";
+        const std::string command = tool + " -c <'" + in + "' >'" + out.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        return ReadFile(out);
+    }
+    unsigned Run(const std::string& path) {
+        m_pDoc->SetPathName(path);
+        m_pDoc->m_bStop = false;
+        return AnalyzeLogThread(*m_pDoc, &m_view);
+    }
+    // The statistics of `text` read plain, in a document of their own.
+    std::string PlainStatistics(const std::string& text) {
+        auto pDoc = CLogAnalyzerDoc::Create();
+        pDoc->SetPathName(Write("plain.log", text));
+        EXPECT_EQ(AnalyzeLogThread(*pDoc, nullptr), 1u);
+        return Statistics(*pDoc);
+    }
+
+    fs::path m_dir;
+    CRecordingView m_view;
+    std::shared_ptr<CLogAnalyzerDoc> m_pDoc = CLogAnalyzerDoc::Create();
+};
+
+TEST_F(CompressedLogTest, ReadsAsItsText) {
+    // Several reader blocks of text, so that blocks and compressed buffers end mid-line.
+    const std::string a = Lines(1, 40000);
+    const std::string b = Lines(40001, 50000);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"gzip", Compress("gzip -6", a + b)},
+        {"gzip-fast", Compress("gzip -1", a + b)},
+        {"gzip-members", Compress("gzip", a) + Compress("gzip -9", b)},
+        {"zstd", Compress("zstd -q", a + b)},
+        {"zstd-frames", Compress("zstd -q -1", a) + Compress("zstd -q -19", b)},
+    };
+    const std::string expected = PlainStatistics(a + b);
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(Write(c.name, c.bytes)), 1u) << c.name;
+        EXPECT_EQ(Statistics(*m_pDoc), expected) << c.name;
+    }
+}
+
+TEST_F(CompressedLogTest, ProgressFollowsTheCompressedBytesToTheEnd) {
+    const std::string gz = Compress("gzip", Lines(1, 200000));
+    ASSERT_EQ(Run(Write("big.gz", gz)), 1u);
+    const std::vector<std::string> ops = m_view.Ops();
+    ASSERT_EQ(ops.front(), "range " + std::to_string(gz.size()));
+    std::vector<long> positions;
+    for (const std::string& op : ops) {
+        if (op.starts_with("pos ")) positions.push_back(std::stol(op.substr(4)));
+    }
+    ASSERT_GT(positions.size(), 2u);
+    EXPECT_LT(positions.front(), static_cast<long>(gz.size()));
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), static_cast<long>(gz.size()));
+    EXPECT_EQ(LinesCounted(*m_pDoc), 200000);
+}
+
+TEST_F(CompressedLogTest, AStreamArrivingInPiecesIsDecoded) {
+    const std::string text = Lines(1, 30000);
+    const std::string expected = PlainStatistics(text);
+    for (const char* tool : {"gzip", "zstd -q"}) {
+        const std::string bytes = Compress(tool, text);
+        const fs::path fifo = m_dir / "fifo";
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        // The magic number a byte at a time, then odd-sized pieces.
+        std::thread writer([&] {
+            std::ofstream out(fifo, std::ios::binary);
+            for (std::size_t i = 0; i < bytes.size();) {
+                const std::size_t n = i < 4 ? 1 : 777;
+                out << bytes.substr(i, n) << std::flush;
+                i += n;
+            }
+        });
+        EXPECT_EQ(Run(fifo.string()), 1u) << tool;
+        writer.join();
+        EXPECT_EQ(Statistics(*m_pDoc), expected) << tool;
+    }
+}
+
+// Bytes `at` of `bytes` replaced by `with`.
+std::string Patched(std::string bytes, std::size_t at, const std::string& with) {
+    bytes.replace(at, with.size(), with);
+    return bytes;
+}
+
+TEST_F(CompressedLogTest, DamagedDataEndsTheRunWithTheReadError) {
+    const std::string text = Lines(1, 50000);
+    const std::string gz = Compress("gzip", text);
+    const std::string zst = Compress("zstd -q", text);
+    const std::size_t nGz = gz.size();
+    std::string flippedGz = gz;
+    flippedGz[nGz / 2] ^= 0x10;
+    std::string flippedZst = zst;
+    flippedZst[zst.size() / 2] ^= 0x10;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool bSomeLinesBefore;  // whether lines come out before the damage is found
+    } cases[] = {
+        {"gzip-truncated", gz.substr(0, nGz / 2), true},
+        {"gzip-trailer-cut", gz.substr(0, nGz - 3), true},
+        {"gzip-bit-flipped", flippedGz, false},
+        {"gzip-bad-crc", Patched(gz, nGz - 8, std::string(4, '\x5a')), true},
+        {"gzip-bad-length", Patched(gz, nGz - 4, std::string(1, '\x01')), true},
+        {"gzip-trailing-garbage", gz + "garbage\n", true},
+        {"gzip-trailing-zeros", gz + std::string(512, '\0'), true},
+        {"gzip-second-member-cut", gz + gz.substr(0, nGz / 3), true},
+        {"gzip-magic-only", "\x1f\x8b", false},
+        {"zstd-truncated", zst.substr(0, zst.size() / 2), true},
+        {"zstd-bit-flipped", flippedZst, false},
+        {"zstd-trailing-garbage", zst + "garbage\n", true},
+    };
+    for (const auto& c : cases) {
+        CRecordingView view;
+        m_pDoc->SetPathName(Write(c.name, c.bytes));
+        m_pDoc->m_bStop = false;
+        EXPECT_EQ(AnalyzeLogThread(*m_pDoc, &view), 0u) << c.name;
+        const std::vector<std::string> ops = view.Ops();
+        ASSERT_GE(ops.size(), 2u) << c.name;
+        EXPECT_EQ(ops.back(), std::string("message ") + res::kFileReadError) << c.name;
+        // The lines read before the damage are counted, and the line text says how many.
+        EXPECT_EQ(ops[ops.size() - 2], "line " + std::to_string(LinesCounted(*m_pDoc))) << c.name;
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), "refresh 3"), 0) << c.name;
+        EXPECT_LE(LinesCounted(*m_pDoc), 50000 * 2) << c.name;
+        if (c.bSomeLinesBefore) {
+            EXPECT_GT(LinesCounted(*m_pDoc), 0) << c.name;
+        }
+    }
+}
+
+// The document's view, as far as the worker sees it.
+class CRecordingDocView final : public CView {
+public:
+    void OnUpdate(CView*, int) override {}
+    std::shared_ptr<IAnalysisView> GetAnalysisView() override { return m_pView; }
+    std::shared_ptr<CRecordingView> m_pView = std::make_shared<CRecordingView>();
+};
+
+TEST_F(CompressedLogTest, SeveralLogsAreReadAsOne) {
+    // The first ends without a line feed: its last line runs on into the second log.
+    const std::string a = Lines(1, 20000) + "10.0.0.1 - - [d] \"GET / HTTP/1.0\" 2";
+    const std::string b = "00 7\n" + Lines(20001, 30000);
+    const std::string c = Lines(30001, 45000);
+    const std::string d = Lines(45001, 46000);
+    const std::vector<std::string> paths = {
+        Write("a.log", a), Write("b.log.gz", Compress("gzip", b)),
+        Write("c.zst", Compress("zstd -q", c)), Write("d.log", d)};
+    CRecordingDocView docView;
+    m_pDoc->AddView(&docView);
+    ASSERT_TRUE(m_pDoc->OnOpenDocuments(paths));
+    EXPECT_EQ(m_pDoc->GetPathName(), paths.front());
+    ASSERT_EQ(m_pDoc->m_pAnalyzeThread->Join(), 1u);
+    EXPECT_EQ(Statistics(*m_pDoc), PlainStatistics(a + b + c + d));
+    EXPECT_EQ(LinesCounted(*m_pDoc), 46001);  // one line spans two logs
+    // The bar spans all of them.
+    std::int64_t nSize = 0;
+    for (const std::string& path : paths) nSize += static_cast<std::int64_t>(fs::file_size(path));
+    EXPECT_EQ(docView.m_pView->Ops().front(), "range " + std::to_string(nSize));
+
+    // Of several logs, the message names the damaged one; the lines before it are counted.
+    const std::string damaged = Write("damaged.gz", Compress("gzip", c).substr(0, 1000));
+    docView.m_pView = std::make_shared<CRecordingView>();
+    ASSERT_TRUE(m_pDoc->OnOpenDocuments({paths[0], damaged, paths[3]}));
+    EXPECT_EQ(m_pDoc->m_pAnalyzeThread->Join(), 0u);
+    EXPECT_EQ(docView.m_pView->Ops().back(),
+              std::string("message ") + res::kFileReadError + "\n" + damaged);
+    EXPECT_GT(LinesCounted(*m_pDoc), 20000);
+    EXPECT_LT(LinesCounted(*m_pDoc), 46001);
+    m_pDoc->RemoveView(&docView);
+}
+
+}  // namespace
+}  // namespace quelbrin
