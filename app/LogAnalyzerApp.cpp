@@ -10,6 +10,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
+#include "app/FileDrop.h"
 #include "app/MainFrame.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "res/Resource.h"
@@ -61,6 +62,9 @@ bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
     m_pMainWnd->SetCommandHandler(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
     m_pMainWnd->SetCommandHandler(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    // A file dropped onto the window opens as File Open would open it.
+    AcceptFileDrops(m_pMainWnd.get(),
+                    [this](const QString& strFile) { OpenDocumentFile(strFile); });
     UpdateRecentFileMenu();
 
     // The window ignores options it does not know: a launcher has no terminal for a usage text.

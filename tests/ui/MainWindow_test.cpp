@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QUrl>
+#include <cstdlib>
 #include <filesystem>
 
 #include "WindowTestSupport.h"
@@ -325,6 +328,58 @@ TEST_F(MainWindowTest, EmptyRecentListShowsTheGreyedPlaceholder) {
     ASSERT_NE(it, items.end());
     EXPECT_TRUE((*it)->isVisible());
     EXPECT_FALSE((*it)->isEnabled());
+}
+
+// Drags `data` onto the middle of the frame and, when the frame takes it, drops it there; true
+// when the drop was taken. The posted open runs before this returns.
+bool DragAndDrop(CMainFrame& frame, const QMimeData& data) {
+    const QPoint at = frame.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(&frame, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QCoreApplication::sendEvent(&frame, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
+TEST_F(MainWindowTest, AFileDroppedOntoTheWindowOpensAsFileOpenWould) {
+    // A compressed copy: the drop reaches the same reading as every other way of opening.
+    QTemporaryDir dir;
+    const std::string strGz = (dir.path() + QStringLiteral("/window.log.gz")).toStdString();
+    ASSERT_EQ(std::system(("gzip -c '" + FixturePath("window.log") + "' >'" + strGz + "'").c_str()),
+              0);
+    auto pApp = Start({});
+    CMainFrame& frame = *pApp->GetMainWnd();
+    EXPECT_TRUE(frame.acceptDrops());
+
+    QMimeData text;
+    text.setText(QStringLiteral("not a file"));
+    EXPECT_FALSE(DragAndDrop(frame, text));
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.com/access.log"))});
+    EXPECT_FALSE(DragAndDrop(frame, remote));
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(strGz)),
+                   QUrl::fromLocalFile(QString::fromStdString(FixturePath("missing.log")))});
+    ASSERT_TRUE(DragAndDrop(frame, files));
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), strGz);
+    FinishRun(*pApp->GetDocument());
+    EXPECT_EQ(Requests(*pApp), "8");
+    EXPECT_EQ(pApp->GetRecentFiles()[0], strGz);
+    EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+
+    // While a run is in progress the drop is refused, as File Open is.
+    ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(BigLogPath())));
+    ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+    QMimeData again;
+    again.setUrls({QUrl::fromLocalFile(QString::fromStdString(FixturePath("window.log")))});
+    DragAndDrop(frame, again);
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), BigLogPath());
+    FinishRun(*pApp->GetDocument());
 }
 
 TEST_F(MainWindowTest, OpeningTheOpenDocumentAgainThroughALinkStartsNoRun) {
