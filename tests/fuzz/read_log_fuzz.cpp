@@ -1,0 +1,132 @@
+// Feeds arbitrary bytes to the whole reading path (file, decoder, reader thread, worker) and
+// checks the run's outcome. The first byte picks what the rest is:
+//   0  the file's bytes as they are: plain text, or gzip/zstd that may be damaged anywhere;
+//   1  text, written to the file gzip-compressed and cut after as many bytes as the second byte
+//      says (255: not cut);
+//   2  the same with zstd.
+// A compressed file read to its end must give the statistics of its text; one cut short must
+// fail with the read error and never look complete.
+#include <isa-l/igzip_lib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/AnalysisView.h"
+#include "engine/AnalyzeLogThread.h"
+#include "engine/LogAnalyzerDoc.h"
+#include "engine/LogDecoder.h"
+#include "res/Strings.h"
+
+namespace {
+
+using quelbrin::CLogAnalyzerDoc;
+
+void Check(bool bOk) {
+    if (!bOk) std::abort();
+}
+
+class CMessageView final : public quelbrin::IAnalysisView {
+public:
+    void SetProgressRange(int) override {}
+    void SetProgressPos(int) override {}
+    void SetLineText(std::string_view) override {}
+    void SetMalformedText(std::string_view) override {}
+    void Refresh(int) override {}
+    void ShowMessage(std::string_view text) override { strMessage = text; }
+    std::string strMessage;
+};
+
+struct Outcome {
+    unsigned nResult = 0;
+    std::string strMessage;
+    std::int64_t nRequests = 0;
+    std::int64_t nBytes = 0;
+    std::size_t nMalformed = 0;
+    std::size_t nHosts = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Runs the worker over `bytes` held in an anonymous in-memory file.
+Outcome Analyse(std::string_view bytes) {
+    const int fd = ::memfd_create("log", MFD_CLOEXEC);
+    Check(fd >= 0);
+    Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    auto pDoc = CLogAnalyzerDoc::Create();
+    pDoc->SetPathName("/proc/self/fd/" + std::to_string(fd));
+    CMessageView view;
+    Outcome outcome;
+    outcome.nResult = quelbrin::AnalyzeLogThread(*pDoc, &view);
+    ::close(fd);
+    outcome.strMessage = view.strMessage;
+    outcome.nRequests = pDoc->m_nRequests;
+    outcome.nBytes = pDoc->m_nTotalBytes;
+    outcome.nMalformed = pDoc->m_listBadLines.size();
+    outcome.nHosts = pDoc->m_mapHosts.size();
+    return outcome;
+}
+
+std::string Gzip(std::string_view text) {
+    std::string out(text.size() + text.size() / 2 + 1024, '\0');
+    isal_zstream stream;
+    isal_deflate_init(&stream);
+    stream.gzip_flag = IGZIP_GZIP;
+    stream.end_of_stream = 1;
+    stream.flush = NO_FLUSH;
+    stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<std::uint32_t>(text.size());
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out.data());
+    stream.avail_out = static_cast<std::uint32_t>(out.size());
+    Check(isal_deflate(&stream) == COMP_OK && stream.internal_state.state == ZSTATE_END);
+    out.resize(stream.total_out);
+    return out;
+}
+
+std::string Zstd(std::string_view text) {
+    std::string out(ZSTD_compressBound(text.size()), '\0');
+    const std::size_t n = ZSTD_compress(out.data(), out.size(), text.data(), text.size(), 1);
+    Check(ZSTD_isError(n) == 0);
+    out.resize(n);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
+    if (nSize < 2) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(pData), nSize);
+    const unsigned char mode = pData[0];
+    if (mode == 0) {
+        const Outcome outcome = Analyse(input.substr(1));
+        // Any bytes end as a complete run or as the read error, never otherwise.
+        Check(outcome.nResult == 1 ? outcome.strMessage.empty()
+                                   : outcome.strMessage == quelbrin::res::kFileReadError);
+        return 0;
+    }
+    if (mode > 2) return 0;
+    const std::string_view text = input.substr(2);
+    const std::string compressed = mode == 1 ? Gzip(text) : Zstd(text);
+    const std::size_t nCut =
+        pData[1] == 255 ? compressed.size() : compressed.size() * pData[1] / 255;
+    const Outcome outcome = Analyse(std::string_view(compressed).substr(0, nCut));
+    // Text that itself looks compressed is data once decoded, but would be decoded again on its
+    // own: it has no plain reading to compare with.
+    if (quelbrin::MakeLogDecoder(text.substr(0, quelbrin::kLogDecoderMagicBytes)) != nullptr)
+        return 0;
+    if (nCut == compressed.size()) {
+        Check(outcome == Analyse(text));
+    } else if (nCut >= quelbrin::kLogDecoderMagicBytes) {
+        Check(outcome.nResult == 0 && outcome.strMessage == quelbrin::res::kFileReadError);
+        // Only lines before the cut are counted.
+        const Outcome whole = Analyse(text);
+        Check(outcome.nRequests + static_cast<std::int64_t>(outcome.nMalformed) <=
+              whole.nRequests + static_cast<std::int64_t>(whole.nMalformed));
+    }
+    return 0;
+}
