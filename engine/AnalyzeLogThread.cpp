@@ -57,6 +57,7 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
     CNoView noView;
     IAnalysisView& view = pView != nullptr ? *pView : noView;
 
+    const bool bSeveralLogs = doc.GetLogPaths().size() > 1;
     CLogInputChain input(doc.GetLogPaths());
     if (!input.Open()) {
         view.ShowMessage(res::kFileOpenError);
@@ -101,7 +102,7 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
             // The lines before the failure are counted; the line text says how far it got.
             view.SetLineText(CDecimal(n));
             // Of several logs, the message names the one that failed.
-            if (doc.GetLogPaths().size() > 1) {
+            if (bSeveralLogs) {
                 view.ShowMessage(std::string(res::kFileReadError) + "\n" + input.CurrentPath());
             } else {
                 view.ShowMessage(res::kFileReadError);

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AnalysisView.h"
+#include "RecordingView.h"
 #include "engine/AnalyzeLogThread.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "res/Strings.h"
@@ -25,29 +25,6 @@ namespace quelbrin {
 namespace {
 
 namespace fs = std::filesystem;
-
-class CRecordingView final : public IAnalysisView {
-public:
-    void SetProgressRange(int n) override { Add("range " + std::to_string(n)); }
-    void SetProgressPos(int n) override { Add("pos " + std::to_string(n)); }
-    void SetLineText(std::string_view t) override { Add("line " + std::string(t)); }
-    void SetMalformedText(std::string_view) override {}
-    void Refresh(int hint) override { Add("refresh " + std::to_string(hint)); }
-    void ShowMessage(std::string_view t) override { Add("message " + std::string(t)); }
-
-    std::vector<std::string> Ops() const {
-        std::lock_guard lock(m_mutex);
-        return m_ops;
-    }
-
-private:
-    void Add(std::string op) {
-        std::lock_guard lock(m_mutex);
-        m_ops.push_back(std::move(op));
-    }
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_ops;
-};
 
 // Everything a run counts, as one comparable text.
 std::string Statistics(const CLogAnalyzerDoc& doc) {
