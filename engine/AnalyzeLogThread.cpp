@@ -53,10 +53,9 @@ int ProgressScale::operator()(std::int64_t nBytes) const noexcept {
     return static_cast<int>(std::clamp<std::int64_t>(nBytes, 0, nSize) >> nShift);
 }
 
-unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
-    CNoView noView;
-    IAnalysisView& view = pView != nullptr ? *pView : noView;
+namespace {
 
+unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     const bool bSeveralLogs = doc.GetLogPaths().size() > 1;
     CLogInputChain input(doc.GetLogPaths());
     if (!input.Open()) {
@@ -117,6 +116,25 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
     view.Refresh(kHintRunFinished);
     doc.m_bStop = true;
     return 1;
+}
+
+}  // namespace
+
+unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
+    CNoView noView;
+    IAnalysisView& view = pView != nullptr ? *pView : noView;
+    try {
+        return AnalyzeLog(doc, view);
+    } catch (...) {
+        // Nothing may end the program from here (out of memory, most likely): the run fails as
+        // a read error does, and the tables keep what they showed.
+    }
+    try {
+        view.ShowMessage(res::kFileReadError);
+    } catch (...) {
+        // Not even the message could be queued: the result still says the run failed.
+    }
+    return 0;
 }
 
 }  // namespace quelbrin
