@@ -100,7 +100,7 @@ bool CLogReader::SkipOverlongLine(Block& block, CLogFile::ReadStatus& status) {
     char* const pData = block.pData.get();
     std::size_t nRead = 0;
     status = m_source.Read(pData, block.nCapacity, nRead,
-                         [this] { return m_bCancelled.load() || m_bStop.load(); });
+                           [this] { return m_bCancelled.load() || m_bStop.load(); });
     if (status != CLogFile::ReadStatus::kData) return true;
     const char* pLf = static_cast<const char*>(std::memchr(pData, '\n', nRead));
     if (pLf == nullptr) {
