@@ -404,12 +404,14 @@ TEST_F(MainWindowTest, AFileDroppedOntoTheWindowOpensAsFileOpenWould) {
     EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
 
     // While a run is in progress the drop is refused, as File Open is.
-    ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(BigLogPath())));
+    CFifoLog log;
+    ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(log.Path())));
     ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
     QMimeData again;
     again.setUrls({QUrl::fromLocalFile(QString::fromStdString(FixturePath("window.log")))});
     DragAndDrop(frame, again);
-    EXPECT_EQ(pApp->GetDocument()->GetPathName(), BigLogPath());
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), log.Path());
+    log.Finish();
     FinishRun(*pApp->GetDocument());
 }
 
