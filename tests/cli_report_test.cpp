@@ -247,7 +247,7 @@ TEST_F(ReportCommand, CompressedRealLogsPrintTheirPlainRecords) {
     for (const auto& entry : fs::directory_iterator(real)) {
         if (entry.path().extension() != ".log") continue;
         ++nLogs;
-        const fs::path log = entry.path();
+        const fs::path& log = entry.path();
         const fs::path gz = m_dir / (log.filename().string() + ".gz");
         const fs::path zst = m_dir / (log.filename().string() + ".zst");
         ASSERT_EQ(std::system(("gzip -c " + Quote(log) + " >" + Quote(gz) + " && zstd -q -c " +
