@@ -18,11 +18,6 @@ constexpr unsigned kRowStateMask = 0xFF0F;
 // share.
 constexpr std::size_t kCellSlack = 24;
 
-template <typename T>
-int SignOfDifference(T a, T b) noexcept {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
 // What strtof gives for a number beyond the float range that from_chars refused: an infinity
 // when its exponent is positive, zero when it is negative.
 float OutOfRange(const char* pBegin, const char* pEnd, bool bHex) noexcept {
@@ -82,30 +77,104 @@ int CompareBytes(std::string_view a, std::string_view b) noexcept {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// A cell text as its sort type reads it. Comparing two keys is comparing the two texts; a sort
-// reads its pivot's key once instead of at every comparison.
-struct SortKey {
-    std::int64_t nValue = 0;  // SORT_INT and SORT_PERCENT
-    std::string_view text;    // SORT_TEXT
+// One row of a sort: its cell read by the column's sort type, once per sort, as an unsigned
+// number that orders as the typed values do, and the row's index before the sort.
+struct SortItem {
+    std::uint64_t nKey;
+    int nRow;
 };
 
-SortKey MakeSortKey(std::string_view text, int nSortType) noexcept {
+// The first eight bytes of a text, big-endian, padded with zero bytes: when two of these differ,
+// they order the texts as unsigned byte order does; when they are equal, the texts decide.
+std::uint64_t TextPrefix(std::string_view text) noexcept {
+    std::uint64_t n = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        n = n << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    }
+    return n;
+}
+
+std::uint64_t OrderedBits(std::int64_t n) noexcept {
+    return static_cast<std::uint64_t>(n) ^ (std::uint64_t{1} << 63);
+}
+
+std::uint64_t SortItemKey(std::string_view text, int nSortType) noexcept {
     switch (nSortType) {
         case SORT_TEXT:
-            return {0, text};
+            return TextPrefix(text);
         case SORT_INT:
-            return {AtoiSaturating<std::int64_t>(text), {}};
+            return OrderedBits(AtoiSaturating<std::int64_t>(text));
         case SORT_PERCENT:
-            return {PercentKey(text), {}};
+            return OrderedBits(PercentKey(text));
         default:
-            return {};  // an unregistered column: every pair compares equal
+            return 0;  // an unregistered column: every pair compares equal
     }
 }
 
-int CompareKeys(const SortKey& a, const SortKey& b, int nSortType) noexcept {
-    return nSortType == SORT_TEXT ? CompareBytes(a.text, b.text)
-                                  : SignOfDifference(a.nValue, b.nValue);
-}
+// The list's quicksort, run over precomputed keys instead of the rows: the same pivots,
+// comparisons and exchanges, so the same order, with each cell parsed once instead of at every
+// comparison, and no row moved until the order is known.
+template <typename CellOf>
+class CKeySort {
+public:
+    CKeySort(std::vector<SortItem>& vecItems, bool bAscending, bool bTextTies, CellOf cellOf)
+        : m_vecItems(vecItems),
+          m_bAscending(bAscending),
+          m_bTextTies(bTextTies),
+          m_cellOf(cellOf) {}
+
+    void Sort(int low, int high) {
+        // The two halves left by a partition are disjoint, so the order in which they are sorted
+        // does not change the result: recurse into the smaller one and loop on the larger one,
+        // which keeps the depth logarithmic on a million rows.
+        while (low < high) {
+            // The pivot is read once and does not follow its row.
+            const SortItem pivot = Item(low + (high - low) / 2);
+            const std::string_view pivotText = m_cellOf(pivot.nRow);
+            int lo = low;
+            int hi = high;
+            while (lo <= hi) {
+                if (m_bAscending) {
+                    while (lo < high && Compare(Item(lo), pivot, pivotText) < 0) ++lo;
+                    while (hi > low && Compare(Item(hi), pivot, pivotText) > 0) --hi;
+                } else {
+                    while (lo < high && Compare(Item(lo), pivot, pivotText) > 0) ++lo;
+                    while (hi > low && Compare(Item(hi), pivot, pivotText) < 0) --hi;
+                }
+                if (lo <= hi) {
+                    // Rows whose key texts are identical byte for byte are not exchanged; texts
+                    // that only compare equal ("12.5%" and "12.50%") are. Different keys come
+                    // from different texts.
+                    SortItem& a = Item(lo);
+                    SortItem& b = Item(hi);
+                    if (a.nKey != b.nKey || m_cellOf(a.nRow) != m_cellOf(b.nRow)) std::swap(a, b);
+                    ++lo;
+                    --hi;
+                }
+            }
+            if (hi - low < high - lo) {
+                if (low < hi) Sort(low, hi);
+                low = lo;
+            } else {
+                if (lo < high) Sort(lo, high);
+                high = hi;
+            }
+        }
+    }
+
+private:
+    SortItem& Item(int i) { return m_vecItems[static_cast<std::size_t>(i)]; }
+
+    int Compare(const SortItem& item, const SortItem& pivot, std::string_view pivotText) const {
+        if (item.nKey != pivot.nKey) return item.nKey < pivot.nKey ? -1 : 1;
+        return m_bTextTies ? CompareBytes(m_cellOf(item.nRow), pivotText) : 0;
+    }
+
+    std::vector<SortItem>& m_vecItems;
+    bool m_bAscending;
+    bool m_bTextTies;
+    CellOf m_cellOf;
+};
 
 }  // namespace
 
@@ -131,7 +200,10 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
 }
 
 int CListCtrlEx::Compare(std::string_view a, std::string_view b, int nSortType) {
-    return CompareKeys(MakeSortKey(a, nSortType), MakeSortKey(b, nSortType), nSortType);
+    const std::uint64_t nKeyA = SortItemKey(a, nSortType);
+    const std::uint64_t nKeyB = SortItemKey(b, nSortType);
+    if (nKeyA != nKeyB) return nKeyA < nKeyB ? -1 : 1;
+    return nSortType == SORT_TEXT ? CompareBytes(a, b) : 0;
 }
 
 bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
@@ -143,66 +215,54 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
     high = std::min(high, GetItemCount() - 1);
     if (low >= high) return false;
 
-    std::string strPivot;
-    SortRange(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high, strPivot);
+    const std::vector<int> vecOrder =
+        SortedOrder(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high);
+    PermuteRows(low, vecOrder);
     NotifyRowsReset();
     return true;
 }
 
-void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high,
-                            std::string& strPivot) {
-    // The two halves left by a partition are disjoint, so the order in which they are sorted does
-    // not change the result: recurse into the smaller one and loop on the larger one, which keeps
-    // the depth logarithmic on a million rows.
-    while (low < high) {
-        // The pivot is read once and does not follow its row. A text key is copied, into a
-        // buffer that the whole sort shares, so that comparisons never allocate.
-        const std::string_view pivotText = Cell(low + (high - low) / 2, nCol);
-        const SortKey pivot = nSortType == SORT_TEXT
-                                  ? MakeSortKey(strPivot.assign(pivotText), nSortType)
-                                  : MakeSortKey(pivotText, nSortType);
-        const auto compareToPivot = [&](int nRow) {
-            return CompareKeys(MakeSortKey(Cell(nRow, nCol), nSortType), pivot, nSortType);
-        };
-        int lo = low;
-        int hi = high;
-        while (lo <= hi) {
-            if (bAscending) {
-                while (lo < high && compareToPivot(lo) < 0) ++lo;
-                while (hi > low && compareToPivot(hi) > 0) --hi;
-            } else {
-                while (lo < high && compareToPivot(lo) > 0) ++lo;
-                while (hi > low && compareToPivot(hi) < 0) --hi;
-            }
-            if (lo <= hi) {
-                // Rows whose key texts are identical byte for byte are not exchanged; texts
-                // that only compare equal ("12.5%" and "12.50%") are.
-                if (Cell(lo, nCol) != Cell(hi, nCol)) ExchangeRows(lo, hi);
-                ++lo;
-                --hi;
-            }
-        }
-        if (hi - low < high - lo) {
-            if (low < hi) SortRange(nCol, nSortType, bAscending, low, hi, strPivot);
-            low = lo;
-        } else {
-            if (lo < high) SortRange(nCol, nSortType, bAscending, lo, high, strPivot);
-            high = hi;
-        }
-    }
+std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
+                                          int high) const {
+    std::vector<SortItem> vecItems;
+    vecItems.reserve(static_cast<std::size_t>(high - low + 1));
+    for (int r = low; r <= high; ++r)
+        vecItems.push_back({SortItemKey(Cell(r, nCol), nSortType), r});
+    const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
+    CKeySort<decltype(cellOf)> sort(vecItems, bAscending, nSortType == SORT_TEXT, cellOf);
+    sort.Sort(0, high - low);
+    std::vector<int> vecOrder;
+    vecOrder.reserve(vecItems.size());
+    for (const SortItem& item : vecItems) vecOrder.push_back(item.nRow);
+    return vecOrder;
 }
 
-void CListCtrlEx::ExchangeRows(int nFirst, int nSecond) {
-    ListRow& first = m_vecRows[static_cast<std::size_t>(nFirst)];
-    ListRow& second = m_vecRows[static_cast<std::size_t>(nSecond)];
-    // The bytes move and each row's block stays at its position, so that a sort scanning
-    // neighbouring rows reads neighbouring memory.
-    first.cells.SwapContents(second.cells);
-    std::swap(first.nImage, second.nImage);
-    std::swap(first.nData, second.nData);
-    const unsigned nFirstState = first.nState;
-    first.nState = (first.nState & ~kRowStateMask) | (second.nState & kRowStateMask);
-    second.nState = (second.nState & ~kRowStateMask) | (nFirstState & kRowStateMask);
+void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
+    const auto base = static_cast<std::size_t>(nFirst);
+    // Some state bits belong to the position, not the row: note them before rows move.
+    std::vector<unsigned> vecStay(vecOrder.size());
+    for (std::size_t i = 0; i < vecOrder.size(); ++i) {
+        vecStay[i] = m_vecRows[base + i].nState & ~kRowStateMask;
+    }
+    // Follow each cycle of the permutation once, moving every row straight to its place.
+    std::vector<bool> vecPlaced(vecOrder.size());
+    for (std::size_t start = 0; start < vecOrder.size(); ++start) {
+        if (vecPlaced[start]) continue;
+        ListRow held = std::move(m_vecRows[base + start]);
+        std::size_t i = start;
+        for (;;) {
+            vecPlaced[i] = true;
+            const std::size_t from = static_cast<std::size_t>(vecOrder[i]) - base;
+            if (from == start) break;
+            m_vecRows[base + i] = std::move(m_vecRows[base + from]);
+            i = from;
+        }
+        m_vecRows[base + i] = std::move(held);
+    }
+    for (std::size_t i = 0; i < vecOrder.size(); ++i) {
+        unsigned& nState = m_vecRows[base + i].nState;
+        nState = (nState & kRowStateMask) | vecStay[i];
+    }
 }
 
 void CListCtrlEx::OnColumnClick(int nCol) {

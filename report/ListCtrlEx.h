@@ -113,9 +113,12 @@ public:
     bool IsSortAscending() const { return m_bAscending; }
 
 private:
-    void SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high,
-                   std::string& strPivot);
-    void ExchangeRows(int nFirst, int nSecond);
+    // The quicksort of rows low..high by column nCol, run on the rows' keys: element i is the
+    // index of the row that belongs at low + i.
+    std::vector<int> SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
+                                 int high) const;
+    // Moves the row vecOrder[i] to nFirst + i for every i, as exchanges would have moved it.
+    void PermuteRows(int nFirst, const std::vector<int>& vecOrder);
     std::string_view Cell(int nRow, std::size_t nCol) const {
         return m_vecRows[static_cast<std::size_t>(nRow)].cells[nCol];
     }
