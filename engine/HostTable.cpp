@@ -161,14 +161,14 @@ void CHostTable::Grow() {
     }
 }
 
-std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
+std::vector<std::uint32_t> CHostTable::SortedOrder() const {
     // Sorting a million hosts with memcmp through scattered keys is slow: the first sixteen
     // bytes (all of an IPv4 address), loaded big-endian, order almost every pair as two integer
     // comparisons in a compact array.
     struct Keyed {
         std::uint64_t nHigh;
         std::uint64_t nLow;
-        const Stored* pStored;
+        std::uint32_t nEntry;
     };
     const auto bigEndian = [](std::string_view key, std::size_t nFrom) {
         std::uint64_t n = 0;
@@ -180,20 +180,27 @@ std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
     std::vector<Keyed> keyed;
     keyed.reserve(m_nSize);
     for (std::size_t n = 0; n < m_nSize; ++n) {
-        const Stored& stored = At(n);
-        keyed.push_back({bigEndian(stored.Key(), 0), bigEndian(stored.Key(), 8), &stored});
+        const std::string_view key = At(n).Key();
+        keyed.push_back({bigEndian(key, 0), bigEndian(key, 8), static_cast<std::uint32_t>(n)});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
         if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh;
         if (a.nLow != b.nLow) return a.nLow < b.nLow;
         // A shorter key padded with zero bytes ties with a longer one that has real zero bytes
         // there, and longer keys tie on their first sixteen bytes: the whole keys decide, in
         // char_traits<char> order, which compares bytes as unsigned.
-        return a.pStored->Key() < b.pStored->Key();
+        return At(a.nEntry).Key() < At(b.nEntry).Key();
     });
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed) order.push_back(k.nEntry);
+    return order;
+}
+
+std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
     std::vector<Entry> entries;
-    entries.reserve(keyed.size());
-    for (const Keyed& k : keyed) entries.push_back({k.pStored->Key(), k.pStored->counts});
+    entries.reserve(m_nSize);
+    for (const std::uint32_t n : SortedOrder()) entries.push_back(EntryAt(n));
     return entries;
 }
 

@@ -51,6 +51,14 @@ public:
     // Every entry, ordered by unsigned byte order of the host text. The views point into the
     // table: they stay valid until it changes.
     std::vector<Entry> SortedEntries() const;
+    // The same as entry numbers for EntryAt, four bytes each instead of thirty-two: two million
+    // hosts are listed in 8 MB.
+    std::vector<std::uint32_t> SortedOrder() const;
+    // Entry n (below size()) in the order hosts arrived.
+    Entry EntryAt(std::uint32_t n) const noexcept {
+        const Stored& stored = At(n);
+        return {stored.Key(), stored.counts};
+    }
 
 private:
     // The hosts themselves, in arrival order, in blocks that never move: a new host is written

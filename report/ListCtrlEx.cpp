@@ -14,10 +14,6 @@ namespace {
 // The state bits that travel with a row when two rows are exchanged; the others stay put.
 constexpr unsigned kRowStateMask = 0xFF0F;
 
-// Bytes reserved in a new row for the cells after the first: enough for a host row's counts and
-// share.
-constexpr std::size_t kCellSlack = 24;
-
 // What strtof gives for a number beyond the float range that from_chars refused: an infinity
 // when its exponent is positive, zero when it is negative.
 float OutOfRange(const char* pBegin, const char* pEnd, bool bHex) noexcept {
@@ -193,7 +189,7 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
     const bool bHadCells = GetColumnCount() > 0;
     m_vecColumns.insert(m_vecColumns.begin() + nIndex, std::move(column));
     if (bHadCells) {
-        for (ListRow& row : m_vecRows) row.cells.InsertEmpty(static_cast<std::size_t>(nIndex));
+        m_rows.InsertEmptyCell(static_cast<std::size_t>(nIndex));
     }
     if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnColumnsChanged();
     return nIndex;
@@ -238,30 +234,29 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
 }
 
 void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
+    std::vector<CRowStore::Row>& rows = m_rows.Rows();
     const auto base = static_cast<std::size_t>(nFirst);
-    // Some state bits belong to the position, not the row: note them before rows move.
-    std::vector<unsigned> vecStay(vecOrder.size());
-    for (std::size_t i = 0; i < vecOrder.size(); ++i) {
-        vecStay[i] = m_vecRows[base + i].nState & ~kRowStateMask;
-    }
-    // Follow each cycle of the permutation once, moving every row straight to its place.
+    // Some state bits belong to the position, not the row: they stay where they are. Each cycle
+    // of the permutation is followed once, so every row moves straight to its place without a
+    // second copy of the rows.
+    const auto place = [&](std::size_t i, const CRowStore::Row& row) {
+        const unsigned nStay = rows[base + i].nState & ~kRowStateMask;
+        rows[base + i] = row;
+        rows[base + i].nState = (row.nState & kRowStateMask) | nStay;
+    };
     std::vector<bool> vecPlaced(vecOrder.size());
     for (std::size_t start = 0; start < vecOrder.size(); ++start) {
         if (vecPlaced[start]) continue;
-        ListRow held = std::move(m_vecRows[base + start]);
+        const CRowStore::Row held = rows[base + start];
         std::size_t i = start;
         for (;;) {
             vecPlaced[i] = true;
             const std::size_t from = static_cast<std::size_t>(vecOrder[i]) - base;
             if (from == start) break;
-            m_vecRows[base + i] = std::move(m_vecRows[base + from]);
+            place(i, rows[base + from]);
             i = from;
         }
-        m_vecRows[base + i] = std::move(held);
-    }
-    for (std::size_t i = 0; i < vecOrder.size(); ++i) {
-        unsigned& nState = m_vecRows[base + i].nState;
-        nState = (nState & kRowStateMask) | vecStay[i];
+        place(i, held);
     }
 }
 
@@ -276,29 +271,37 @@ void CListCtrlEx::OnColumnClick(int nCol) {
 }
 
 int CListCtrlEx::InsertItem(std::string_view text) {
+    return InsertItem(std::span<const std::string_view>(&text, 1));
+}
+
+int CListCtrlEx::InsertItem(std::span<const std::string_view> cells) {
+    const std::string_view text = cells.empty() ? std::string_view{} : cells.front();
     // Rows usually arrive in order: append without searching.
-    auto it = m_vecRows.end();
-    if (!m_vecRows.empty() && CompareBytes(m_vecRows.back().cells[0], text) > 0) {
-        it = std::upper_bound(m_vecRows.begin(), m_vecRows.end(), text,
-                              [](std::string_view key, const ListRow& row) {
-                                  return CompareBytes(key, row.cells[0]) < 0;
-                              });
+    std::size_t nIndex = m_rows.size();
+    if (!m_rows.empty() && CompareBytes(Cell(GetItemCount() - 1, 0), text) > 0) {
+        std::size_t lo = 0;
+        std::size_t hi = m_rows.size();
+        while (lo < hi) {  // the first row whose first cell sorts after `text`
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (CompareBytes(text, m_rows.Cell(mid, 0)) < 0) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        nIndex = lo;
     }
-    const auto nIndex = static_cast<int>(it - m_vecRows.begin());
-    ListRow& row = *m_vecRows.emplace(it);
-    // Room for the other cells' texts too: a fill sets them next, without allocating again.
-    row.cells.Reset(text, static_cast<std::size_t>(std::max(GetColumnCount(), 1)), kCellSlack);
+    m_rows.InsertRow(nIndex, cells);
     NotifyRowsReset();
-    return nIndex;
+    return static_cast<int>(nIndex);
 }
 
 void CListCtrlEx::SetItemCount(int nItems) {
-    if (nItems <= 0 || static_cast<std::size_t>(nItems) <= m_vecRows.capacity()) return;
-    m_vecRows.reserve(static_cast<std::size_t>(nItems));
+    if (nItems > 0) m_rows.Reserve(static_cast<std::size_t>(nItems));
 }
 
 bool CListCtrlEx::DeleteAllItems() {
-    m_vecRows.clear();
+    m_rows.clear();
     NotifyRowsReset();
     return true;
 }
@@ -310,42 +313,42 @@ std::string_view CListCtrlEx::GetItemText(int nRow, int nCol) const {
 
 bool CListCtrlEx::SetItemText(int nRow, int nCol, std::string_view text) {
     if (!IsCell(nRow, nCol)) return false;
-    m_vecRows[static_cast<std::size_t>(nRow)].cells.Set(static_cast<std::size_t>(nCol), text);
+    m_rows.SetCell(static_cast<std::size_t>(nRow), static_cast<std::size_t>(nCol), text);
     NotifyRowChanged(nRow);
     return true;
 }
 
 unsigned CListCtrlEx::GetItemState(int nRow, unsigned nMask) const {
     if (!IsRow(nRow)) return 0;
-    return m_vecRows[static_cast<std::size_t>(nRow)].nState & nMask;
+    return m_rows[static_cast<std::size_t>(nRow)].nState & nMask;
 }
 
 bool CListCtrlEx::SetItemState(int nRow, unsigned nState, unsigned nMask) {
     if (!IsRow(nRow)) return false;
-    unsigned& nRowState = m_vecRows[static_cast<std::size_t>(nRow)].nState;
+    unsigned& nRowState = m_rows[static_cast<std::size_t>(nRow)].nState;
     nRowState = (nRowState & ~nMask) | (nState & nMask);
     NotifyRowChanged(nRow);
     return true;
 }
 
 std::intptr_t CListCtrlEx::GetItemData(int nRow) const {
-    return IsRow(nRow) ? m_vecRows[static_cast<std::size_t>(nRow)].nData : 0;
+    return IsRow(nRow) ? m_rows[static_cast<std::size_t>(nRow)].nData : 0;
 }
 
 bool CListCtrlEx::SetItemData(int nRow, std::intptr_t nData) {
     if (!IsRow(nRow)) return false;
-    m_vecRows[static_cast<std::size_t>(nRow)].nData = nData;
+    m_rows[static_cast<std::size_t>(nRow)].nData = nData;
     NotifyRowChanged(nRow);
     return true;
 }
 
 int CListCtrlEx::GetItemImage(int nRow) const {
-    return IsRow(nRow) ? m_vecRows[static_cast<std::size_t>(nRow)].nImage : -1;
+    return IsRow(nRow) ? m_rows[static_cast<std::size_t>(nRow)].nImage : -1;
 }
 
 bool CListCtrlEx::SetItemImage(int nRow, int nImage) {
     if (!IsRow(nRow)) return false;
-    m_vecRows[static_cast<std::size_t>(nRow)].nImage = nImage;
+    m_rows[static_cast<std::size_t>(nRow)].nImage = nImage;
     NotifyRowChanged(nRow);
     return true;
 }
@@ -355,19 +358,36 @@ void CListCtrlEx::SetRedraw(bool bRedraw) {
     NotifyRowsReset();
 }
 
-std::vector<ListRow> CListCtrlEx::ReleaseRows() {
-    std::vector<ListRow> rows = std::move(m_vecRows);
-    m_vecRows.clear();
+CRowStore CListCtrlEx::ReleaseRows() {
+    CRowStore rows = std::move(m_rows);
+    m_rows = CRowStore();
+    m_rows.SetCellCount(rows.CellCount());
     NotifyRowsReset();
     return rows;
 }
 
-void CListCtrlEx::ReplaceRows(std::vector<ListRow> rows) {
-    m_vecRows = std::move(rows);
+void CListCtrlEx::ReplaceRows(CRowStore rows) {
+    m_rows = std::move(rows);
     // Every row holds one cell per column, so that cell access and exchanges need no checks.
-    const auto nCells = static_cast<std::size_t>(std::max(GetColumnCount(), 1));
-    for (ListRow& row : m_vecRows) row.cells.Resize(nCells);
+    m_rows.SetCellCount(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
     NotifyRowsReset();
+}
+
+void CListCtrlEx::ReplaceRows(const std::vector<ListRow>& rows) {
+    CRowStore store;
+    store.SetCellCount(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
+    store.Reserve(rows.size());
+    std::vector<std::string_view> vecCells;
+    for (const ListRow& row : rows) {
+        vecCells.clear();
+        for (std::size_t c = 0; c < row.cells.size(); ++c) vecCells.push_back(row.cells[c]);
+        store.InsertRow(store.size(), vecCells);
+        CRowStore::Row& stored = store[store.size() - 1];
+        stored.nState = row.nState;
+        stored.nImage = row.nImage;
+        stored.nData = row.nData;
+    }
+    ReplaceRows(std::move(store));
 }
 
 bool CListCtrlEx::IsRow(int nRow) const {
@@ -375,8 +395,7 @@ bool CListCtrlEx::IsRow(int nRow) const {
 }
 
 bool CListCtrlEx::IsCell(int nRow, int nCol) const {
-    return IsRow(nRow) && nCol >= 0 &&
-           static_cast<std::size_t>(nCol) < m_vecRows[static_cast<std::size_t>(nRow)].cells.size();
+    return IsRow(nRow) && nCol >= 0 && static_cast<std::size_t>(nCol) < m_rows.CellCount();
 }
 
 void CListCtrlEx::NotifyRowsReset() {

@@ -310,10 +310,10 @@ TEST(Cells, OutsideTheListReadEmptyAndRefuseWrites) {
 TEST(Rows, ReleaseAndReplaceKeepColumnsAndSortState) {
     CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, {{"a", "1"}, {"b", "2"}});
     list.OnColumnClick(1);
-    std::vector<ListRow> rows = list.ReleaseRows();
+    CRowStore rows = list.ReleaseRows();
     EXPECT_EQ(list.GetItemCount(), 0);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].cells[0], "b");
+    EXPECT_EQ(rows.Cell(0, 0), "b");
     CListCtrlEx other;
     other.InsertColumn(0, "x", LVCFMT_LEFT, SORT_TEXT);
     other.InsertColumn(1, "y", LVCFMT_LEFT, SORT_INT);
