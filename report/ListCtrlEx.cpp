@@ -73,18 +73,22 @@ int CompareBytes(std::string_view a, std::string_view b) noexcept {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// One row of a sort: its cell read by the column's sort type, once per sort, as an unsigned
-// number that orders as the typed values do, and the row's index before the sort.
+// One row of a sort, read once per sort: its cell as the column's sort type reads it, as an
+// unsigned number that orders as the typed values do; the first bytes of the cell's text and
+// its length, which tell whether two short texts are identical (and order text columns) without
+// going back to the rows; and the row's index before the sort.
 struct SortItem {
-    std::uint64_t nKey;
+    std::uint64_t nKey;    // SORT_TEXT: bytes 0 to 7 of the text
+    std::uint64_t nBytes;  // SORT_TEXT: bytes 8 to 15; the other types: bytes 0 to 7
+    std::uint32_t nLength;
     int nRow;
 };
 
-// The first eight bytes of a text, big-endian, padded with zero bytes: when two of these differ,
-// they order the texts as unsigned byte order does; when they are equal, the texts decide.
-std::uint64_t TextPrefix(std::string_view text) noexcept {
+// Eight bytes of a text from nFrom on, big-endian, padded with zero bytes: when two of these
+// differ (and the bytes before are equal), they order the texts as unsigned byte order does.
+std::uint64_t BigEndianBytes(std::string_view text, std::size_t nFrom) noexcept {
     std::uint64_t n = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = nFrom; i < nFrom + 8; ++i) {
         n = n << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
     }
     return n;
@@ -94,56 +98,92 @@ std::uint64_t OrderedBits(std::int64_t n) noexcept {
     return static_cast<std::uint64_t>(n) ^ (std::uint64_t{1} << 63);
 }
 
-std::uint64_t SortItemKey(std::string_view text, int nSortType) noexcept {
+SortItem MakeSortItem(std::string_view text, int nSortType, int nRow) noexcept {
+    SortItem item{0, BigEndianBytes(text, 0), static_cast<std::uint32_t>(text.size()), nRow};
     switch (nSortType) {
         case SORT_TEXT:
-            return TextPrefix(text);
+            item.nKey = item.nBytes;
+            item.nBytes = BigEndianBytes(text, 8);
+            break;
         case SORT_INT:
-            return OrderedBits(AtoiSaturating<std::int64_t>(text));
+            item.nKey = OrderedBits(AtoiSaturating<std::int64_t>(text));
+            break;
         case SORT_PERCENT:
-            return OrderedBits(PercentKey(text));
+            item.nKey = OrderedBits(PercentKey(text));
+            break;
         default:
-            return 0;  // an unregistered column: every pair compares equal
+            break;  // an unregistered column: every pair compares equal
     }
+    return item;
+}
+
+// How many of a text's first bytes an item holds.
+std::size_t HeldBytes(int nSortType) noexcept {
+    return nSortType == SORT_TEXT ? 16 : 8;
+}
+
+// Negative, zero or positive as the text of a sorts before, with or after that of b. The texts
+// are asked for only when the items cannot tell.
+template <typename TextOf>
+int CompareItems(const SortItem& a, const SortItem& b, int nSortType, TextOf textOf) noexcept {
+    if (a.nKey != b.nKey) return a.nKey < b.nKey ? -1 : 1;
+    if (nSortType != SORT_TEXT) return 0;
+    if (a.nBytes != b.nBytes) return a.nBytes < b.nBytes ? -1 : 1;
+    // Equal first sixteen bytes: a text that ends within them is a prefix of the other (or, as
+    // long, identical to it).
+    if (a.nLength <= 16 || b.nLength <= 16) {
+        return a.nLength < b.nLength ? -1 : (a.nLength > b.nLength ? 1 : 0);
+    }
+    return CompareBytes(textOf(a), textOf(b));
+}
+
+template <typename TextOf>
+bool IdenticalTexts(const SortItem& a, const SortItem& b, int nSortType, TextOf textOf) noexcept {
+    // The key comes from the text: different keys, different texts.
+    if (a.nLength != b.nLength || a.nKey != b.nKey || a.nBytes != b.nBytes) return false;
+    return a.nLength <= HeldBytes(nSortType) || textOf(a) == textOf(b);
 }
 
 // The list's quicksort, run over precomputed keys instead of the rows: the same pivots,
 // comparisons and exchanges, so the same order, with each cell parsed once instead of at every
-// comparison, and no row moved until the order is known.
+// comparison, and no row moved until the order is known. Cell texts are read only for long
+// texts that the items cannot tell apart.
 template <typename CellOf>
 class CKeySort {
 public:
-    CKeySort(std::vector<SortItem>& vecItems, bool bAscending, bool bTextTies, CellOf cellOf)
-        : m_vecItems(vecItems),
+    CKeySort(std::vector<SortItem>& vecItems, bool bAscending, int nSortType, CellOf cellOf)
+        : m_pItems(vecItems.data()),
           m_bAscending(bAscending),
-          m_bTextTies(bTextTies),
+          m_nSortType(nSortType),
           m_cellOf(cellOf) {}
 
     void Sort(int low, int high) {
         // The two halves left by a partition are disjoint, so the order in which they are sorted
         // does not change the result: recurse into the smaller one and loop on the larger one,
         // which keeps the depth logarithmic on a million rows.
+        const auto textOf = [this](const SortItem& item) { return m_cellOf(item.nRow); };
         while (low < high) {
             // The pivot is read once and does not follow its row.
-            const SortItem pivot = Item(low + (high - low) / 2);
-            const std::string_view pivotText = m_cellOf(pivot.nRow);
+            const SortItem pivot = m_pItems[low + (high - low) / 2];
+            const auto compare = [&](int i) {
+                return CompareItems(m_pItems[i], pivot, m_nSortType, textOf);
+            };
             int lo = low;
             int hi = high;
             while (lo <= hi) {
                 if (m_bAscending) {
-                    while (lo < high && Compare(Item(lo), pivot, pivotText) < 0) ++lo;
-                    while (hi > low && Compare(Item(hi), pivot, pivotText) > 0) --hi;
+                    while (lo < high && compare(lo) < 0) ++lo;
+                    while (hi > low && compare(hi) > 0) --hi;
                 } else {
-                    while (lo < high && Compare(Item(lo), pivot, pivotText) > 0) ++lo;
-                    while (hi > low && Compare(Item(hi), pivot, pivotText) < 0) --hi;
+                    while (lo < high && compare(lo) > 0) ++lo;
+                    while (hi > low && compare(hi) < 0) --hi;
                 }
                 if (lo <= hi) {
                     // Rows whose key texts are identical byte for byte are not exchanged; texts
-                    // that only compare equal ("12.5%" and "12.50%") are. Different keys come
-                    // from different texts.
-                    SortItem& a = Item(lo);
-                    SortItem& b = Item(hi);
-                    if (a.nKey != b.nKey || m_cellOf(a.nRow) != m_cellOf(b.nRow)) std::swap(a, b);
+                    // that only compare equal ("12.5%" and "12.50%") are.
+                    SortItem& a = m_pItems[lo];
+                    SortItem& b = m_pItems[hi];
+                    if (!IdenticalTexts(a, b, m_nSortType, textOf)) std::swap(a, b);
                     ++lo;
                     --hi;
                 }
@@ -159,16 +199,9 @@ public:
     }
 
 private:
-    SortItem& Item(int i) { return m_vecItems[static_cast<std::size_t>(i)]; }
-
-    int Compare(const SortItem& item, const SortItem& pivot, std::string_view pivotText) const {
-        if (item.nKey != pivot.nKey) return item.nKey < pivot.nKey ? -1 : 1;
-        return m_bTextTies ? CompareBytes(m_cellOf(item.nRow), pivotText) : 0;
-    }
-
-    std::vector<SortItem>& m_vecItems;
+    SortItem* m_pItems;
     bool m_bAscending;
-    bool m_bTextTies;
+    int m_nSortType;
     CellOf m_cellOf;
 };
 
@@ -196,10 +229,8 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
 }
 
 int CListCtrlEx::Compare(std::string_view a, std::string_view b, int nSortType) {
-    const std::uint64_t nKeyA = SortItemKey(a, nSortType);
-    const std::uint64_t nKeyB = SortItemKey(b, nSortType);
-    if (nKeyA != nKeyB) return nKeyA < nKeyB ? -1 : 1;
-    return nSortType == SORT_TEXT ? CompareBytes(a, b) : 0;
+    return CompareItems(MakeSortItem(a, nSortType, 0), MakeSortItem(b, nSortType, 1), nSortType,
+                        [&](const SortItem& item) { return item.nRow == 0 ? a : b; });
 }
 
 bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
@@ -222,10 +253,15 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
                                           int high) const {
     std::vector<SortItem> vecItems;
     vecItems.reserve(static_cast<std::size_t>(high - low + 1));
-    for (int r = low; r <= high; ++r)
-        vecItems.push_back({SortItemKey(Cell(r, nCol), nSortType), r});
+    // After a sort the rows' cells lie scattered in memory: ask for the cells of rows a little
+    // ahead while this one is read, so that the reads overlap instead of waiting in turn.
+    constexpr int kAhead = 16;
+    for (int r = low; r <= high; ++r) {
+        if (r + kAhead <= high) m_rows.Prefetch(static_cast<std::size_t>(r + kAhead));
+        vecItems.push_back(MakeSortItem(Cell(r, nCol), nSortType, r));
+    }
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
-    CKeySort<decltype(cellOf)> sort(vecItems, bAscending, nSortType == SORT_TEXT, cellOf);
+    CKeySort<decltype(cellOf)> sort(vecItems, bAscending, nSortType, cellOf);
     sort.Sort(0, high - low);
     std::vector<int> vecOrder;
     vecOrder.reserve(vecItems.size());

@@ -366,12 +366,38 @@ TEST(Observer, HearsChangesButNothingWhileRedrawIsOff) {
 // Cells drawn from a few values each, so that runs of equal keys are common, and texts that
 // compare equal without being identical ("07" and "7", "5.5%" and "5.50%").
 std::string RandomCell(int nSortType, std::mt19937& random) {
-    static const std::vector<std::string> kTexts = {
-        "", "a", "ab", "abc", "b", "B", "a\xE4", "192.168.0.1", "192.168.0.10", "2001:db8::1"};
-    static const std::vector<std::string> kInts = {
-        "0", "7", "07", " 7", "-3", "12", "12x", "", "99999999999999999999", "x"};
+    // Texts longer than the sixteen and eight bytes a sort keeps of them, some sharing those.
+    static const std::vector<std::string> kTexts = {"",
+                                                    "a",
+                                                    "ab",
+                                                    "abc",
+                                                    "b",
+                                                    "B",
+                                                    "a\xE4",
+                                                    "192.168.0.1",
+                                                    "192.168.0.10",
+                                                    "2001:db8::1",
+                                                    "abcdefghijklmnop",
+                                                    "abcdefghijklmnopq",
+                                                    "abcdefghijklmnopr",
+                                                    std::string("abcdefghijklmnop\0", 17)};
+    static const std::vector<std::string> kInts = {"0",
+                                                   "7",
+                                                   "07",
+                                                   " 7",
+                                                   "-3",
+                                                   "12",
+                                                   "12x",
+                                                   "",
+                                                   "99999999999999999999",
+                                                   "x",
+                                                   "123456789",
+                                                   "0123456789",
+                                                   "123456789x",
+                                                   "100000000000000000000"};
     static const std::vector<std::string> kPercents = {
-        "0.00%", "5.5%", "5.50%", "12.34%", "100.00%", "-1%", "abc", "1e40%", ""};
+        "0.00%", "5.5%", "5.50%", "12.34%", "100.00%",       "-1%",           "abc",
+        "1e40%", "",     "0.28%", "0.29%",  "12.340000000%", "12.3400000001%"};
     const std::vector<std::string>& pool =
         nSortType == SORT_TEXT ? kTexts : (nSortType == SORT_INT ? kInts : kPercents);
     return pool[random() % pool.size()];
