@@ -1,6 +1,7 @@
 #include "app/LogAnalyzerApp.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -8,6 +9,7 @@
 #include <filesystem>
 
 #include "app/AboutDlg.h"
+#include "app/CommandLine.h"
 #include "app/MainFrame.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "res/Resource.h"
@@ -42,7 +44,7 @@ CLogAnalyzerApp::CLogAnalyzerApp() : m_recentFiles(res::kMaxRecentFiles) {
 
 CLogAnalyzerApp::~CLogAnalyzerApp() = default;
 
-bool CLogAnalyzerApp::InitInstance(const QStringList& args) {
+bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
     LoadStdProfileSettings();
 
     m_pDocument = CLogAnalyzerDoc::Create();
@@ -61,16 +63,11 @@ bool CLogAnalyzerApp::InitInstance(const QStringList& args) {
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
     UpdateRecentFileMenu();
 
-    QString strFile;
-    for (const QString& arg : args) {
-        if (!arg.startsWith(QLatin1Char('-'))) {
-            strFile = arg;
-            break;
-        }
-    }
-    if (strFile.isEmpty()) {
+    // The window ignores options it does not know: a launcher has no terminal for a usage text.
+    const CommandLine cmd = ParseCommandLine(argc, argv);
+    if (cmd.vecLogs.empty()) {
         OnFileNew();
-    } else if (!OpenDocumentFile(strFile)) {
+    } else if (!OpenDocumentFile(QFile::decodeName(cmd.vecLogs.front().c_str()))) {
         return false;
     }
     m_pMainWnd->show();

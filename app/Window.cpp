@@ -2,6 +2,7 @@
 // picture of the window once the run on LOG has finished.
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
@@ -57,9 +59,9 @@ int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng) {
     QApplication::processEvents();
     if (!theApp.GetMainWnd()->grab().save(strPng)) {
         std::fprintf(stderr, "quelbrin: cannot write %s\n", strPng.toLocal8Bit().constData());
-        return 1;
+        return kExitWriteFailed;
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace
@@ -70,7 +72,7 @@ int RunWindow(int argc, char** argv) {
             "quelbrin: no display to show the window on (DISPLAY is not set); "
             "use: quelbrin --report LOG\n",
             stderr);
-        return 2;
+        return kExitUsage;
     }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromUtf8(res::kAppName));
@@ -78,19 +80,12 @@ int RunWindow(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUELBRIN_VERSION));
     InstallTranslations(app);
 
-    QStringList args = QApplication::arguments().mid(1);
-    QString strScreenshot;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--screenshot")); at >= 0) {
-        if (at + 1 >= args.size()) {
-            std::fputs("quelbrin: --screenshot needs a PNG file name\n", stderr);
-            return 2;
-        }
-        strScreenshot = args.at(at + 1);
-        args.remove(at, 2);
-    }
+    // QApplication has taken its own options (-platform, -style, …) out of argv by now.
+    const CommandLine cmd = ParseCommandLine(argc, argv);
+    const QString strScreenshot = QFile::decodeName(cmd.strScreenshot.c_str());
 
     CLogAnalyzerApp theApp;
-    if (!theApp.InitInstance(args)) return 1;
+    if (!theApp.InitInstance(argc, argv)) return kExitUnreadable;
     const int nResult =
         strScreenshot.isEmpty() ? QApplication::exec() : SaveScreenshot(theApp, strScreenshot);
     theApp.ExitInstance();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/LineNumberList.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
 #include "res/Strings.h"
@@ -216,7 +217,7 @@ void WriteHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
 }
 
 void WriteTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                    const CListCtrlEx& listStatus, std::span<const std::int64_t> badLines,
+                    const CListCtrlEx& listStatus, const CLineNumberList& badLines,
                     const ReportWriter& write) {
     std::string out;
     AppendRecord(out, "requests", {form.strRequests});
@@ -241,7 +242,7 @@ std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost
 }
 
 std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                            const CListCtrlEx& listStatus, std::span<const std::int64_t> badLines) {
+                            const CListCtrlEx& listStatus, const CLineNumberList& badLines) {
     std::string out;
     WriteTsvReport(form, listHost, listStatus, badLines,
                    [&](std::string_view text) { out += text; });

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace quelbrin {
 
 class CListCtrlEx;
+class CLineNumberList;
 
 // The texts of the form's fields after a run, as the window shows them.
 struct FormTexts {
@@ -32,9 +32,9 @@ void WriteHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
 // The same as records for a program: one per line, fields separated by TAB, each field escaped
 // with EscapeTsvField. Ends with one `bad` record per malformed line number.
 std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                            const CListCtrlEx& listStatus, std::span<const std::int64_t> badLines);
+                            const CListCtrlEx& listStatus, const CLineNumberList& badLines);
 void WriteTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                    const CListCtrlEx& listStatus, std::span<const std::int64_t> badLines,
+                    const CListCtrlEx& listStatus, const CLineNumberList& badLines,
                     const ReportWriter& write);
 
 // Backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other byte unchanged.

@@ -55,8 +55,9 @@ protected:
     Result Run(const std::string& args, const std::string& stdinFrom = "") {
         const fs::path out = m_dir / "out";
         const fs::path err = m_dir / "err";
-        std::string command =
-            Quote(QUELBRIN_BINARY) + " " + args + " >" + Quote(out) + " 2>" + Quote(err);
+        std::string command = Quote(QUELBRIN_BINARY) + " " + args + " >" +
+                              (m_bStdoutFull ? std::string("/dev/full") : Quote(out)) + " 2>" +
+                              Quote(err);
         if (!m_strCwd.empty()) command = "cd " + Quote(m_strCwd) + " && " + command;
         if (!stdinFrom.empty()) command += " <" + stdinFrom;
         const int nStatus = std::system(command.c_str());
@@ -68,7 +69,8 @@ protected:
     }
 
     fs::path m_dir;
-    std::string m_strCwd;  // where the program runs; the test's own when empty
+    std::string m_strCwd;        // where the program runs; the test's own when empty
+    bool m_bStdoutFull = false;  // standard output on a device where every write fails
 };
 
 TEST_F(ReportCommand, PrintsTheFormForReaders) {
@@ -96,6 +98,43 @@ TEST_F(ReportCommand, ReadsStandardInputForDash) {
                                      Quote(m_dir / "piped") + "\n");
     ASSERT_EQ(std::system(("sh " + Quote(m_dir / "pipe.sh")).c_str()), 0);
     EXPECT_EQ(ReadFile(m_dir / "piped"), expected);
+}
+
+// Under a limit on the address space (sanitizers reserve far more than any limit would allow).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELBRIN_NO_MEMORY_LIMIT_TESTS 1
+#endif
+
+TEST_F(ReportCommand, MemoryDoesNotFollowTheInputAndRunningOutIsAFailedRun) {
+#ifdef QUELBRIN_NO_MEMORY_LIMIT_TESTS
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    const auto runLimited = [this](const std::string& strProducer, int nLimitKiB) {
+        WriteFile(m_dir / "limited.sh", strProducer + " | (ulimit -v " + std::to_string(nLimitKiB) +
+                                            "; exec " + Quote(QUELBRIN_BINARY) +
+                                            " --report --tsv - >" + Quote(m_dir / "out") + " 2>" +
+                                            Quote(m_dir / "err") + ")\n");
+        const int nStatus = std::system(("sh " + Quote(m_dir / "limited.sh")).c_str());
+        Result result;
+        result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+        result.strOut = ReadFile(m_dir / "out");
+        result.strErr = ReadFile(m_dir / "err");
+        return result;
+    };
+    // 400 MB without a line feed: one malformed line, read in blocks of bounded size.
+    Result result = runLimited("head -c 400000000 /dev/zero", 300'000);
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_NE(result.strOut.find("malformed\t1\nlines\t1\n"), std::string::npos);
+    EXPECT_NE(result.strOut.find("\nbad\t1\n"), std::string::npos);
+
+    // Millions of distinct hosts that do not fit: the run fails with the read-error message.
+    result = runLimited(
+        "awk 'BEGIN { for (i = 0; i < 2500000; i++) "
+        "printf \"host-%060d - - [t] \\\"GET /\\\" 200 1\\n\", i }'",
+        200'000);
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_NE(result.strErr.find("文件读取错误!"), std::string::npos) << result.strErr;
 }
 
 TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
@@ -191,6 +230,14 @@ TEST_F(ReportCommand, HelpAndVersionSucceed) {
     result = Run("--version");
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strOut, "quelbrin " QUELBRIN_VERSION "\n");
+}
+
+TEST_F(ReportCommand, AReportThatCannotBeWrittenHasItsOwnStatus) {
+    m_bStdoutFull = true;
+    const Result result = Run("--report " + Quote(kFixtures / "basic.log"));
+    EXPECT_EQ(result.nExit, 3);
+    EXPECT_NE(result.strErr.find("cannot write"), std::string::npos) << result.strErr;
+    EXPECT_EQ(Run("--help").nExit, 3);
 }
 
 TEST_F(ReportCommand, DoubleDashEndsOptions) {

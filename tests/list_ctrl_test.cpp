@@ -326,10 +326,10 @@ TEST(Rows, ReleaseAndReplaceKeepColumnsAndSortState) {
 
 class RecordingObserver final : public IListObserver {
 public:
-    void OnColumnsChanged() override { vecEvents.push_back("columns"); }
-    void OnRowsReset() override { vecEvents.push_back("reset"); }
+    void OnColumnsChanged() override { vecEvents.emplace_back("columns"); }
+    void OnRowsReset() override { vecEvents.emplace_back("reset"); }
     void OnRowsChanged(int nFirst, int nLast) override {
-        vecEvents.push_back("changed " + std::to_string(nFirst) + "-" + std::to_string(nLast));
+        vecEvents.emplace_back("changed " + std::to_string(nFirst) + "-" + std::to_string(nLast));
     }
     std::vector<std::string> vecEvents;
 };

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
+#include <fstream>
 
 #include "WindowTestSupport.h"
 #include "app/AboutDlg.h"
@@ -36,10 +37,13 @@ protected:
 
     // A fresh application, as a new process would start it, answering its questions from
     // m_pPrompts.
-    std::unique_ptr<CLogAnalyzerApp> Start(const QStringList& args, bool bExpectOk = true) {
+    std::unique_ptr<CLogAnalyzerApp> Start(const std::vector<std::string>& args,
+                                           bool bExpectOk = true) {
         auto pApp = std::make_unique<CLogAnalyzerApp>();
         pApp->SetPrompts(m_pPrompts);
-        EXPECT_EQ(pApp->InitInstance(args), bExpectOk);
+        std::vector<const char*> argv{"quelbrin"};
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        EXPECT_EQ(pApp->InitInstance(static_cast<int>(argv.size()), argv.data()), bExpectOk);
         return pApp;
     }
     static std::string Requests(const CLogAnalyzerApp& app) {
@@ -129,7 +133,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
 }
 
 TEST_F(MainWindowTest, CtrlNStartsANewDocument) {
-    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    auto pApp = Start({FixturePath("window.log")});
     FinishRun(*pApp->GetDocument());
     ASSERT_EQ(Requests(*pApp), "8");
     CMainFrame* pFrame = pApp->GetMainWnd();
@@ -200,7 +204,7 @@ TEST_F(MainWindowTest, ToolbarAndStatusBarCommandsHideAndShowTheirBarsWithACheck
 }
 
 TEST_F(MainWindowTest, CommandLineFileIsOpenedAndAnalysedAtOnce) {
-    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    auto pApp = Start({FixturePath("window.log")});
     EXPECT_EQ(pApp->GetDocument()->GetPathName(), FixturePath("window.log"));
     FinishRun(*pApp->GetDocument());
     EXPECT_EQ(Requests(*pApp), "8");
@@ -208,8 +212,22 @@ TEST_F(MainWindowTest, CommandLineFileIsOpenedAndAnalysedAtOnce) {
     EXPECT_EQ(pApp->GetMainWnd()->windowTitle(), QStringLiteral("Quelbrin"));
 }
 
+TEST_F(MainWindowTest, CommandLineOptionsEndAtDoubleDashAndUnknownOnesAreIgnored) {
+    QTemporaryDir dir;
+    const std::string strDashed = (dir.path() + QStringLiteral("/-x.log")).toStdString();
+    std::filesystem::copy_file(FixturePath("window.log"), strDashed);
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path().toStdString());
+    auto pApp = Start({"--no-such-option", "--", "-x.log"});
+    FinishRun(*pApp->GetDocument());
+    std::filesystem::current_path(oldCwd);
+    EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), "-x.log");
+    EXPECT_EQ(Requests(*pApp), "8");
+}
+
 TEST_F(MainWindowTest, CommandLineFileThatCannotBeOpenedFailsStartUpWithTheMessage) {
-    auto pApp = Start({QString::fromStdString(FixturePath("missing.log"))}, false);
+    auto pApp = Start({FixturePath("missing.log")}, false);
     ASSERT_EQ(m_pPrompts->vecWarnings.size(), 1U);
     const std::string& strWarning = m_pPrompts->vecWarnings.front();
     EXPECT_EQ(strWarning.rfind(res::kOpenFailed, 0), 0U);
@@ -217,7 +235,8 @@ TEST_F(MainWindowTest, CommandLineFileThatCannotBeOpenedFailsStartUpWithTheMessa
 }
 
 TEST_F(MainWindowTest, ClosingWhileARunIsInProgressAsksAndNoKeepsTheRun) {
-    auto pApp = Start({QString::fromStdString(BigLogPath())});
+    CFifoLog log;
+    auto pApp = Start({log.Path()});
     ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
 
     m_pPrompts->bAnswerYes = false;
@@ -235,8 +254,35 @@ TEST_F(MainWindowTest, ClosingWhileARunIsInProgressAsksAndNoKeepsTheRun) {
     EXPECT_FALSE(pApp->GetMainWnd()->isVisible());
 }
 
+// File New, File Open and Close answer at once whatever the run is reading: a FIFO that nobody
+// opens for writing, an endless stream without a line feed, a file that is one line of many GB.
+TEST_F(MainWindowTest, NewOpenAndCloseAnswerDuringARunOnAnyInput) {
+    QTemporaryDir dir;
+    const std::string strUnopened = dir.path().toStdString() + "/unopened";
+    ASSERT_EQ(::mkfifo(strUnopened.c_str(), 0600), 0);
+    const std::string strHuge = dir.path().toStdString() + "/one-line.log";
+    std::ofstream(strHuge, std::ios::binary) << "x";
+    std::filesystem::resize_file(strHuge, std::uintmax_t{32} << 30);  // sparse: no disk used
+    const std::string strOther = FixturePath("window.log");
+    for (const std::string& strPath : {strUnopened, std::string("/dev/zero"), strHuge}) {
+        SCOPED_TRACE(strPath);
+        auto pApp = Start({strPath});
+        ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+        EXPECT_FALSE(pApp->OpenDocumentFile(QString::fromStdString(strOther)));
+        pApp->OnFileNew();
+        EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+        EXPECT_EQ(Requests(*pApp), "0");
+
+        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strPath)));
+        ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+        m_pPrompts->bAnswerYes = true;
+        EXPECT_TRUE(pApp->GetMainWnd()->close());
+        EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+    }
+}
+
 TEST_F(MainWindowTest, ClosingAfterARunAsksNothing) {
-    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    auto pApp = Start({FixturePath("window.log")});
     FinishRun(*pApp->GetDocument());
     EXPECT_TRUE(pApp->GetMainWnd()->close());
     EXPECT_TRUE(m_pPrompts->vecQuestions.empty());
@@ -283,17 +329,19 @@ TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunIsRemoved) {
         FinishRun(*pApp->GetDocument());
         pApp->ExitInstance();
     }
-    auto pApp = Start({QString::fromStdString(BigLogPath())});
+    CFifoLog log;
+    auto pApp = Start({log.Path()});
     ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
     ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 2);
     ASSERT_EQ(pApp->GetRecentFiles()[1], FixturePath("window.log"));
 
     pApp->GetMainWnd()->RecentFileActions()[1]->trigger();
-    EXPECT_EQ(pApp->GetDocument()->GetPathName(), BigLogPath());
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), log.Path());
     ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 1);
-    EXPECT_EQ(pApp->GetRecentFiles()[0], BigLogPath());
+    EXPECT_EQ(pApp->GetRecentFiles()[0], log.Path());
     EXPECT_EQ(pApp->GetMainWnd()->RecentFileActions().size(), 1);
     EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+    log.Finish();
     FinishRun(*pApp->GetDocument());
 }
 
@@ -314,7 +362,7 @@ TEST_F(MainWindowTest, OpeningTheOpenDocumentAgainThroughALinkStartsNoRun) {
     QTemporaryDir dir;
     const std::string strLink = (dir.path() + QStringLiteral("/link.log")).toStdString();
     std::filesystem::create_symlink(FixturePath("window.log"), strLink);
-    auto pApp = Start({QString::fromStdString(FixturePath("window.log"))});
+    auto pApp = Start({FixturePath("window.log")});
     FinishRun(*pApp->GetDocument());
     const auto pFirstRun = pApp->GetDocument()->m_pAnalyzeThread;
 
