@@ -252,12 +252,12 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
 std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
                                           int high) const {
     std::vector<SortItem> vecItems;
-    vecItems.reserve(static_cast<std::size_t>(high - low + 1));
+    vecItems.reserve(static_cast<std::size_t>(high - low) + 1);
     // After a sort the rows' cells lie scattered in memory: ask for the cells of rows a little
     // ahead while this one is read, so that the reads overlap instead of waiting in turn.
     constexpr int kAhead = 16;
     for (int r = low; r <= high; ++r) {
-        if (r + kAhead <= high) m_rows.Prefetch(static_cast<std::size_t>(r + kAhead));
+        if (high - r >= kAhead) m_rows.Prefetch(static_cast<std::size_t>(r) + kAhead);
         vecItems.push_back(MakeSortItem(Cell(r, nCol), nSortType, r));
     }
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };

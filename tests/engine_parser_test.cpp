@@ -203,7 +203,7 @@ TEST(HostTable, ManyHostsSurviveGrowthAndKeepByteOrder) {
         const int h = std::stoi(std::string(entry.host.substr(1)));
         ASSERT_EQ(entry.counts.nBytes, std::int64_t{2} * h);
     }
-    ExpectInvariants(stats, kHosts * 2);
+    ExpectInvariants(stats, std::int64_t{kHosts} * 2);
 }
 
 TEST(HostTable, SortedEntriesOrderKeysThatShareLongPrefixesOrEndInZeroBytes) {
@@ -258,7 +258,7 @@ TEST(HostTable, AgreesWithAnOrderedMapOnRandomKeys) {
     };
     CHostTable table;
     std::map<std::string, HostCounts> expected;
-    const std::string strHuge(300 * 1024, 'z');
+    const std::string strHuge(std::size_t{300} << 10, 'z');
     // A few keys all with the same hash: only their bytes tell them apart.
     // None of them is a key that randomKey makes.
     const std::vector<std::string> vecColliding = {"10.0.0.256", "10.0.1.256", "2001:db8::cafe:1",

@@ -25,7 +25,7 @@ CListCtrlEx MakeList(const std::vector<int>& vecTypes,
         row.cells = CRowCells(vecRows[r]);
         row.nData = static_cast<std::intptr_t>(r);  // the row's original position
     }
-    list.ReplaceRows(std::move(rows));
+    list.ReplaceRows(rows);
     return list;
 }
 
