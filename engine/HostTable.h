@@ -41,6 +41,13 @@ public:
     void Prefetch(std::uint64_t nHash) const noexcept {
         __builtin_prefetch(&m_vecSlots[nHash & (m_vecSlots.size() - 1)]);
     }
+    // Starts loading the entry that the first slot for this hash names, if its tag matches: best
+    // called when the slot itself has been prefetched a while ago.
+    void PrefetchEntry(std::uint64_t nHash) const noexcept {
+        const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
+        if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu))
+            __builtin_prefetch(&At(IndexOf(slot)));
+    }
     // The counters of `host`, or nullptr.
     const HostCounts* Find(std::string_view host) const;
 
