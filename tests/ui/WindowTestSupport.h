@@ -9,13 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engine/Document.h"
@@ -78,25 +75,12 @@ public:
         m_strPath = (m_dir.path() + QStringLiteral("/fed.log")).toStdString();
         if (::mkfifo(m_strPath.c_str(), 0600) == 0) m_fd = ::open(m_strPath.c_str(), O_RDWR);
     }
-    ~CFifoLog() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
+    ~CFifoLog() { Finish(); }
     CFifoLog(const CFifoLog&) = delete;
     CFifoLog& operator=(const CFifoLog&) = delete;
 
     const std::string& Path() const { return m_strPath; }
     bool IsOpen() const { return m_fd >= 0; }
-    // How many descriptors of this process refer to the FIFO: the writer's, and the run's once
-    // it has opened it.
-    int OpenCount() const {
-        int n = 0;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-            std::error_code ecLink;
-            if (std::filesystem::read_symlink(entry.path(), ecLink).string() == m_strPath) ++n;
-        }
-        return n;
-    }
     // Lines of the log; small enough for the pipe's buffer, so that the test never waits.
     void Write(std::string_view bytes) {
         while (!bytes.empty() && m_fd >= 0) {
@@ -105,19 +89,28 @@ public:
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
-    // Closes the writing end: the run reads what is left and ends normally. The run opens the
-    // FIFO on a thread of its own, and a FIFO forgets what was written when its last writer
-    // closes before a reader has it open (the reader then waits for a writer that never comes):
-    // so the writer stays until the run has opened it, within reason.
+    // Closes the writing end: the run reads what is left and ends normally. Waits for the run to
+    // have opened the FIFO first: closing the only open end would throw the data away, and the run
+    // would then wait for a writer that never comes.
     void Finish() {
-        using namespace std::chrono_literals;
-        for (int i = 0; i < 1000 && m_fd >= 0 && OpenCount() < 2; ++i)
-            std::this_thread::sleep_for(10ms);
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd < 0) return;
+        for (int i = 0; i < 1000 && OpenCount() < 2; ++i) QTest::qWait(10);
+        ::close(m_fd);
         m_fd = -1;
     }
 
 private:
+    // How many descriptors of this process have the FIFO open (the test's own among them).
+    int OpenCount() const {
+        int nCount = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code ecLink;
+            if (std::filesystem::read_symlink(entry.path(), ecLink) == m_strPath) ++nCount;
+        }
+        return nCount;
+    }
+
     QTemporaryDir m_dir;
     std::string m_strPath;
     int m_fd = -1;
