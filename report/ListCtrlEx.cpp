@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "engine/AtoiSaturating.h"
@@ -114,6 +115,7 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
     if (nCol < 0) return -1;
     m_mapColType.try_emplace(nCol, nSortType);
 
+    NotifyRowsAboutToBeReset();
     const int nIndex = std::min(nCol, GetColumnCount());
     ListColumn column;
     column.strHeading = heading;
@@ -126,7 +128,7 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
     if (bHadCells) {
         for (ListRow& row : m_vecRows) row.cells.InsertEmpty(static_cast<std::size_t>(nIndex));
     }
-    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnColumnsChanged();
+    NotifyRowsReset();
     return nIndex;
 }
 
@@ -143,9 +145,21 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
     high = std::min(high, GetItemCount() - 1);
     if (low >= high) return false;
 
+    // The reordering is tracked only for an observer, in an array beside the exchanges: a table
+    // of millions of rows sorts without a call per exchange.
+    const bool bObserved = IsObserved();
+    if (bObserved) {
+        m_pObserver->OnRowsAboutToBeSorted();
+        m_nSortFirst = low;
+        m_vecSortOrder.resize(static_cast<std::size_t>(high - low + 1));
+        std::iota(m_vecSortOrder.begin(), m_vecSortOrder.end(), low);
+    }
     std::string strPivot;
     SortRange(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high, strPivot);
-    NotifyRowsReset();
+    if (bObserved) {
+        const std::vector<int> vecOldRows = std::exchange(m_vecSortOrder, {});
+        m_pObserver->OnRowsSorted(low, vecOldRows);
+    }
     return true;
 }
 
@@ -203,6 +217,10 @@ void CListCtrlEx::ExchangeRows(int nFirst, int nSecond) {
     const unsigned nFirstState = first.nState;
     first.nState = (first.nState & ~kRowStateMask) | (second.nState & kRowStateMask);
     second.nState = (second.nState & ~kRowStateMask) | (nFirstState & kRowStateMask);
+    if (!m_vecSortOrder.empty()) {
+        std::swap(m_vecSortOrder[static_cast<std::size_t>(nFirst - m_nSortFirst)],
+                  m_vecSortOrder[static_cast<std::size_t>(nSecond - m_nSortFirst)]);
+    }
 }
 
 void CListCtrlEx::OnColumnClick(int nCol) {
@@ -225,6 +243,7 @@ int CListCtrlEx::InsertItem(std::string_view text) {
                               });
     }
     const auto nIndex = static_cast<int>(it - m_vecRows.begin());
+    NotifyRowsAboutToBeReset();
     ListRow& row = *m_vecRows.emplace(it);
     // Room for the other cells' texts too: a fill sets them next, without allocating again.
     row.cells.Reset(text, static_cast<std::size_t>(std::max(GetColumnCount(), 1)), kCellSlack);
@@ -238,6 +257,7 @@ void CListCtrlEx::SetItemCount(int nItems) {
 }
 
 bool CListCtrlEx::DeleteAllItems() {
+    NotifyRowsAboutToBeReset();
     m_vecRows.clear();
     NotifyRowsReset();
     return true;
@@ -291,11 +311,18 @@ bool CListCtrlEx::SetItemImage(int nRow, int nImage) {
 }
 
 void CListCtrlEx::SetRedraw(bool bRedraw) {
+    // Off opens a reset and on closes it, so that whatever happens between is announced first.
+    if (m_bRedraw == bRedraw) {
+        if (bRedraw) NotifyRowsAboutToBeReset();
+    } else if (!bRedraw) {
+        NotifyRowsAboutToBeReset();
+    }
     m_bRedraw = bRedraw;
-    NotifyRowsReset();
+    if (bRedraw) NotifyRowsReset();
 }
 
 std::vector<ListRow> CListCtrlEx::ReleaseRows() {
+    NotifyRowsAboutToBeReset();
     std::vector<ListRow> rows = std::move(m_vecRows);
     m_vecRows.clear();
     NotifyRowsReset();
@@ -303,6 +330,7 @@ std::vector<ListRow> CListCtrlEx::ReleaseRows() {
 }
 
 void CListCtrlEx::ReplaceRows(std::vector<ListRow> rows) {
+    NotifyRowsAboutToBeReset();
     m_vecRows = std::move(rows);
     // Every row holds one cell per column, so that cell access and exchanges need no checks.
     const auto nCells = static_cast<std::size_t>(std::max(GetColumnCount(), 1));
@@ -319,12 +347,16 @@ bool CListCtrlEx::IsCell(int nRow, int nCol) const {
            static_cast<std::size_t>(nCol) < m_vecRows[static_cast<std::size_t>(nRow)].cells.size();
 }
 
+void CListCtrlEx::NotifyRowsAboutToBeReset() {
+    if (IsObserved()) m_pObserver->OnRowsAboutToBeReset();
+}
+
 void CListCtrlEx::NotifyRowsReset() {
-    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnRowsReset();
+    if (IsObserved()) m_pObserver->OnRowsReset();
 }
 
 void CListCtrlEx::NotifyRowChanged(int nRow) {
-    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnRowsChanged(nRow, nRow);
+    if (IsObserved()) m_pObserver->OnRowsChanged(nRow, nRow);
 }
 
 }  // namespace quelbrin
