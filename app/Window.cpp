@@ -1,19 +1,28 @@
-// The window command: `quelbrin [LOG]`, and `quelbrin --screenshot PNG [LOG]`, which saves a
-// picture of the window once the run on LOG has finished.
+// The window command: `quelbrin [LOG]`, and `quelbrin --screenshot PNG [--scroll-right] [LOG]`,
+// which saves a picture of the window once the run on LOG has finished; with --scroll-right, after
+// widening the host column to the table's width and scrolling the host table fully right.
 #include <QApplication>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/Commands.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "res/Strings.h"
+#include "ui/LogAnalyzerView.h"
+#include "ui/ReportTable.h"
+#include "ui/Text.h"
 
 namespace quelbrin {
 
@@ -47,13 +56,21 @@ void InstallTranslations(QApplication& app) {
 }
 
 // Waits for the run to end and its last reports to reach the window, then saves the window.
-int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng) {
+int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollRight) {
     while (theApp.GetDocument()->IsAnalysisRunning()) {
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QApplication::processEvents();
+    if (bScrollRight) {
+        // What a user does to read long hosts: the host column's border dragged to the table's
+        // right edge, then the scroll bar to its end.
+        CReportTable* pHosts = theApp.GetView()->HostTable();
+        pHosts->horizontalHeader()->resizeSection(0, pHosts->viewport()->width());
+        QApplication::processEvents();
+        pHosts->horizontalScrollBar()->setValue(pHosts->horizontalScrollBar()->maximum());
+    }
     QApplication::processEvents();
     if (!theApp.GetMainWnd()->grab().save(strPng)) {
         std::fprintf(stderr, "quelbrin: cannot write %s\n", strPng.toLocal8Bit().constData());
@@ -78,21 +95,27 @@ int RunWindow(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUELBRIN_VERSION));
     InstallTranslations(app);
 
-    QStringList args = QApplication::arguments().mid(1);
+    // The arguments as the system passed them (QApplication has taken its own out of argv): a
+    // file name's bytes need not be text.
+    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     QString strScreenshot;
-    if (const qsizetype at = args.indexOf(QStringLiteral("--screenshot")); at >= 0) {
-        if (at + 1 >= args.size()) {
+    if (const auto it = std::find(args.begin(), args.end(), "--screenshot"); it != args.end()) {
+        if (it + 1 == args.end()) {
             std::fputs("quelbrin: --screenshot needs a PNG file name\n", stderr);
             return 2;
         }
-        strScreenshot = args.at(at + 1);
-        args.remove(at, 2);
+        strScreenshot = FromFileName(*(it + 1));
+        args.erase(it, it + 2);
     }
+    const auto itScroll = std::find(args.begin(), args.end(), "--scroll-right");
+    const bool bScrollRight = itScroll != args.end();
+    if (bScrollRight) args.erase(itScroll);
 
     CLogAnalyzerApp theApp;
     if (!theApp.InitInstance(args)) return 1;
-    const int nResult =
-        strScreenshot.isEmpty() ? QApplication::exec() : SaveScreenshot(theApp, strScreenshot);
+    const int nResult = strScreenshot.isEmpty()
+                            ? QApplication::exec()
+                            : SaveScreenshot(theApp, strScreenshot, bScrollRight);
     theApp.ExitInstance();
     return nResult;
 }

@@ -354,9 +354,8 @@ TEST(Observer, HearsEachChangeAnnouncedBeforeItAndNothingWhileRedrawIsOff) {
     list.SetObserver(&observer);
     list.InsertColumn(0, "h", LVCFMT_LEFT, SORT_TEXT);
     list.InsertColumn(1, "n", LVCFMT_RIGHT, SORT_INT);
-    EXPECT_EQ(observer.vecEvents,
-              (std::vector<std::string>{"begin reset @0", "reset @0", "begin reset @0",
-                                        "reset @0"}));
+    EXPECT_EQ(observer.vecEvents, (std::vector<std::string>{"begin reset @0", "reset @0",
+                                                            "begin reset @0", "reset @0"}));
 
     observer.vecEvents.clear();
     list.SetRedraw(false);

@@ -89,9 +89,9 @@ void CListModel::OnRowsSorted(int nFirst, const std::vector<int>& vecOldRows) {
         for (const QModelIndex& index : from) {
             const int nOffset = index.row() - nFirst;
             const bool bMoved = nOffset >= 0 && nOffset < nCount;
-            to.append(bMoved ? createIndex(vecNewRows[static_cast<std::size_t>(nOffset)],
-                                           index.column())
-                             : index);
+            to.append(
+                bMoved ? createIndex(vecNewRows[static_cast<std::size_t>(nOffset)], index.column())
+                       : index);
         }
         changePersistentIndexList(from, to);
     }
