@@ -2,9 +2,19 @@
 
 namespace quelbrin {
 
+struct CommandLine;
+
+// Exit statuses of the program.
+enum : int {
+    kExitOk = 0,           // the log was read to its end and the report written
+    kExitUnreadable = 1,   // a log could not be opened or read to its end
+    kExitUsage = 2,        // the command line is wrong (or the window has no display)
+    kExitWriteFailed = 3,  // the report could not be written
+};
+
 // `quelbrin --report …`, `--help` and `--version`: everything that runs without a window.
-int RunReportCommand(int argc, char** argv);
-// The window, with an optional log to open.
+int RunReportCommand(const CommandLine& cmd);
+// The window, with an optional log to open. Qt takes its own options out of argv first.
 int RunWindow(int argc, char** argv);
 
 }  // namespace quelbrin

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/AboutDlg.h"
+#include "app/CommandLine.h"
 #include "app/MainFrame.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "res/Resource.h"
@@ -42,7 +43,7 @@ CLogAnalyzerApp::CLogAnalyzerApp() : m_recentFiles(res::kMaxRecentFiles) {
 
 CLogAnalyzerApp::~CLogAnalyzerApp() = default;
 
-bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& args) {
+bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
     LoadStdProfileSettings();
 
     m_pDocument = CLogAnalyzerDoc::Create();
@@ -61,16 +62,11 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& args) {
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
     UpdateRecentFileMenu();
 
-    std::string strFile;
-    for (const std::string& arg : args) {
-        if (!arg.starts_with('-')) {
-            strFile = arg;
-            break;
-        }
-    }
-    if (strFile.empty()) {
+    // The window ignores options it does not know: a launcher has no terminal for a usage text.
+    const CommandLine cmd = ParseCommandLine(argc, argv);
+    if (cmd.vecLogs.empty()) {
         OnFileNew();
-    } else if (!OpenDocumentFile(strFile)) {
+    } else if (!OpenDocumentFile(cmd.vecLogs.front())) {
         return false;
     }
     m_pMainWnd->show();

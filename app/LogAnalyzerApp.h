@@ -26,9 +26,9 @@ public:
     ~CLogAnalyzerApp() override;
 
     // Start-up: loads the settings, creates document, frame and view, and processes the command
-    // line (`args` without the program name, as the system passed them): no file makes a new
-    // document, a file argument opens it. False when that fails; the program then ends.
-    bool InitInstance(const std::vector<std::string>& args);
+    // line (argv[0] being the program): no log makes a new document, a log opens it. False when
+    // that fails; the program then ends.
+    bool InitInstance(int argc, const char* const* argv);
     // Writes the settings back.
     void ExitInstance();
 

@@ -7,7 +7,7 @@ namespace quelbrin {
 
 int RunWindow(int, char**) {
     std::fputs("quelbrin: this build has no window; use: quelbrin --report LOG\n", stderr);
-    return 2;
+    return kExitUsage;
 }
 
 }  // namespace quelbrin

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/ReportView.h"
 #include "engine/LogAnalyzerDoc.h"
@@ -14,72 +15,6 @@
 
 namespace quelbrin {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitUnreadable = 1;
-constexpr int kExitUsage = 2;
-
-constexpr std::string_view kUsage =
-    "Usage: quelbrin [LOG]\n"
-    "       quelbrin --report [--tsv] LOG\n"
-    "\n"
-    "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
-    "malformed lines, and per client host and per status code the counts and shares.\n"
-    "\n"
-    "Without --report the window opens, with LOG analysed when one is given.\n"
-    "\n"
-    "  --report    analyse LOG without a window and print what the window would show\n"
-    "  --tsv       with --report: print tab-separated records instead of aligned tables\n"
-    "              (backslash, TAB, LF, CR and NUL in a field as \\\\, \\t, \\n, \\r and \\0)\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
-    "\n"
-    "LOG may be - for standard input. Exit status: 0 after a complete run, 1 when the\n"
-    "log cannot be read, 2 for a usage error.\n";
-
-struct Options {
-    bool bReport = false;
-    bool bTsv = false;
-    bool bHelp = false;
-    bool bVersion = false;
-    std::string strLog;
-    int nLogs = 0;
-    std::string strError;  // the first usage error, if any
-};
-
-Options ParseOptions(int argc, char** argv) {
-    Options options;
-    bool bOptionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!bOptionsEnd && arg == "--") {
-            bOptionsEnd = true;
-        } else if (!bOptionsEnd && arg == "--report") {
-            options.bReport = true;
-        } else if (!bOptionsEnd && arg == "--tsv") {
-            options.bTsv = true;
-        } else if (!bOptionsEnd && (arg == "--help" || arg == "-h")) {
-            options.bHelp = true;
-        } else if (!bOptionsEnd && arg == "--version") {
-            options.bVersion = true;
-        } else if (!bOptionsEnd && arg.size() > 1 && arg.front() == '-') {
-            if (options.strError.empty())
-                options.strError = "unknown option '" + std::string(arg) + "'";
-        } else {
-            options.strLog = arg;
-            ++options.nLogs;
-        }
-    }
-    if (!options.strError.empty()) return options;
-    if (!options.bReport) {
-        if (options.bTsv) options.strError = "--tsv needs --report";
-    } else if (options.nLogs == 0) {
-        options.strError = "no log given";
-    } else if (options.nLogs > 1) {
-        options.strError = "more than one log given";
-    }
-    return options;
-}
 
 // The framework's prompts on a terminal: warnings go to standard error, questions are answered
 // No (nothing is ever asked while the command runs).
@@ -101,9 +36,9 @@ bool WriteAll(std::string_view text) {
            std::fflush(stdout) == 0;
 }
 
-int RunReport(const Options& options) {
+int RunReport(const CommandLine& cmd) {
     // /dev/stdin names whatever standard input is: a pipe is read as a stream, a file as a file.
-    const std::string strPath = options.strLog == "-" ? "/dev/stdin" : options.strLog;
+    const std::string strPath = cmd.vecLogs.front() == "-" ? "/dev/stdin" : cmd.vecLogs.front();
 
     const std::shared_ptr<CLogAnalyzerDoc> pDoc = CLogAnalyzerDoc::Create();
     CReportView view(::isatty(STDERR_FILENO) == 1);
@@ -117,29 +52,33 @@ int RunReport(const Options& options) {
     if (nResult != 1) return kExitUnreadable;
 
     const std::string strReport =
-        options.bTsv ? FormatTsvReport(view.GetForm(), view.GetHostList(), view.GetStatusList(),
-                                       pDoc->m_listBadLines)
-                     : FormatHumanReport(view.GetForm(), view.GetHostList(), view.GetStatusList());
+        cmd.bTsv ? FormatTsvReport(view.GetForm(), view.GetHostList(), view.GetStatusList(),
+                                   pDoc->m_listBadLines)
+                 : FormatHumanReport(view.GetForm(), view.GetHostList(), view.GetStatusList());
     if (!WriteAll(strReport)) {
         std::fputs("quelbrin: cannot write the report\n", stderr);
-        return kExitUnreadable;
+        return kExitWriteFailed;
     }
     return kExitOk;
 }
 
 }  // namespace
 
-int RunReportCommand(int argc, char** argv) {
-    const Options options = ParseOptions(argc, argv);
-    if (options.bHelp) return WriteAll(kUsage) ? kExitOk : kExitUnreadable;
-    if (options.bVersion)
-        return WriteAll("quelbrin " QUELBRIN_VERSION "\n") ? kExitOk : kExitUnreadable;
-    if (!options.strError.empty()) {
+int RunReportCommand(const CommandLine& cmd) {
+    switch (cmd.mode) {
+        case CommandLine::Mode::kHelp:
+            return WriteAll(kUsageText) ? kExitOk : kExitWriteFailed;
+        case CommandLine::Mode::kVersion:
+            return WriteAll("quelbrin " QUELBRIN_VERSION "\n") ? kExitOk : kExitWriteFailed;
+        default:
+            break;
+    }
+    if (!cmd.strError.empty()) {
         std::fprintf(stderr, "quelbrin: %s\nTry 'quelbrin --help' for more information.\n",
-                     options.strError.c_str());
+                     cmd.strError.c_str());
         return kExitUsage;
     }
-    return RunReport(options);
+    return RunReport(cmd);
 }
 
 }  // namespace quelbrin

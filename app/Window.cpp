@@ -9,12 +9,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Commands.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
@@ -74,9 +72,9 @@ int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollR
     QApplication::processEvents();
     if (!theApp.GetMainWnd()->grab().save(strPng)) {
         std::fprintf(stderr, "quelbrin: cannot write %s\n", strPng.toLocal8Bit().constData());
-        return 1;
+        return kExitWriteFailed;
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace
@@ -87,7 +85,7 @@ int RunWindow(int argc, char** argv) {
             "quelbrin: no display to show the window on (DISPLAY is not set); "
             "use: quelbrin --report LOG\n",
             stderr);
-        return 2;
+        return kExitUsage;
     }
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QString::fromUtf8(res::kAppName));
@@ -95,27 +93,15 @@ int RunWindow(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUELBRIN_VERSION));
     InstallTranslations(app);
 
-    // The arguments as the system passed them (QApplication has taken its own out of argv): a
-    // file name's bytes need not be text.
-    std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-    QString strScreenshot;
-    if (const auto it = std::find(args.begin(), args.end(), "--screenshot"); it != args.end()) {
-        if (it + 1 == args.end()) {
-            std::fputs("quelbrin: --screenshot needs a PNG file name\n", stderr);
-            return 2;
-        }
-        strScreenshot = FromFileName(*(it + 1));
-        args.erase(it, it + 2);
-    }
-    const auto itScroll = std::find(args.begin(), args.end(), "--scroll-right");
-    const bool bScrollRight = itScroll != args.end();
-    if (bScrollRight) args.erase(itScroll);
+    // QApplication has taken its own options (-platform, -style, …) out of argv by now.
+    const CommandLine cmd = ParseCommandLine(argc, argv);
+    const QString strScreenshot = FromFileName(cmd.strScreenshot);
 
     CLogAnalyzerApp theApp;
-    if (!theApp.InitInstance(args)) return 1;
+    if (!theApp.InitInstance(argc, argv)) return kExitUnreadable;
     const int nResult = strScreenshot.isEmpty()
                             ? QApplication::exec()
-                            : SaveScreenshot(theApp, strScreenshot, bScrollRight);
+                            : SaveScreenshot(theApp, strScreenshot, cmd.bScrollRight);
     theApp.ExitInstance();
     return nResult;
 }

@@ -55,8 +55,9 @@ protected:
     Result Run(const std::string& args, const std::string& stdinFrom = "") {
         const fs::path out = m_dir / "out";
         const fs::path err = m_dir / "err";
-        std::string command =
-            Quote(QUELBRIN_BINARY) + " " + args + " >" + Quote(out) + " 2>" + Quote(err);
+        std::string command = Quote(QUELBRIN_BINARY) + " " + args + " >" +
+                              (m_bStdoutFull ? std::string("/dev/full") : Quote(out)) + " 2>" +
+                              Quote(err);
         if (!m_strCwd.empty()) command = "cd " + Quote(m_strCwd) + " && " + command;
         if (!stdinFrom.empty()) command += " <" + stdinFrom;
         const int nStatus = std::system(command.c_str());
@@ -68,7 +69,8 @@ protected:
     }
 
     fs::path m_dir;
-    std::string m_strCwd;  // where the program runs; the test's own when empty
+    std::string m_strCwd;        // where the program runs; the test's own when empty
+    bool m_bStdoutFull = false;  // standard output on a device where every write fails
 };
 
 TEST_F(ReportCommand, PrintsTheFormForReaders) {
@@ -191,6 +193,14 @@ TEST_F(ReportCommand, HelpAndVersionSucceed) {
     result = Run("--version");
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strOut, "quelbrin " QUELBRIN_VERSION "\n");
+}
+
+TEST_F(ReportCommand, AReportThatCannotBeWrittenHasItsOwnStatus) {
+    m_bStdoutFull = true;
+    const Result result = Run("--report " + Quote(kFixtures / "basic.log"));
+    EXPECT_EQ(result.nExit, 3);
+    EXPECT_NE(result.strErr.find("cannot write"), std::string::npos) << result.strErr;
+    EXPECT_EQ(Run("--help").nExit, 3);
 }
 
 TEST_F(ReportCommand, DoubleDashEndsOptions) {

@@ -46,7 +46,9 @@ protected:
                                            bool bExpectOk = true) {
         auto pApp = std::make_unique<CLogAnalyzerApp>();
         pApp->SetPrompts(m_pPrompts);
-        EXPECT_EQ(pApp->InitInstance(args), bExpectOk);
+        std::vector<const char*> argv{"quelbrin"};
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        EXPECT_EQ(pApp->InitInstance(static_cast<int>(argv.size()), argv.data()), bExpectOk);
         return pApp;
     }
     static std::string Requests(const CLogAnalyzerApp& app) {
@@ -244,6 +246,20 @@ TEST_F(MainWindowTest, CommandLineFileIsOpenedAndAnalysedAtOnce) {
     EXPECT_EQ(Requests(*pApp), "8");
     EXPECT_EQ(pApp->GetView()->HostTable()->model()->rowCount(), 5);
     EXPECT_EQ(pApp->GetMainWnd()->windowTitle(), QStringLiteral("Quelbrin"));
+}
+
+TEST_F(MainWindowTest, CommandLineOptionsEndAtDoubleDashAndUnknownOnesAreIgnored) {
+    QTemporaryDir dir;
+    const std::string strDashed = (dir.path() + QStringLiteral("/-x.log")).toStdString();
+    std::filesystem::copy_file(FixturePath("window.log"), strDashed);
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path().toStdString());
+    auto pApp = Start({"--no-such-option", "--", "-x.log"});
+    FinishRun(*pApp->GetDocument());
+    std::filesystem::current_path(oldCwd);
+    EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), "-x.log");
+    EXPECT_EQ(Requests(*pApp), "8");
 }
 
 TEST_F(MainWindowTest, CommandLineFileThatCannotBeOpenedFailsStartUpWithTheMessage) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quelbrin {
+
+// The program's command line, read the same way for the window and for the report command.
+struct CommandLine {
+    enum class Mode { kWindow, kReport, kHelp, kVersion };
+    Mode mode = Mode::kWindow;
+    bool bTsv = false;
+    std::string strScreenshot;  // window only: save a picture of the finished run here
+    bool bScrollRight = false;  // window only: the picture with the host table scrolled right
+    std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input
+    // The first usage error. Only the report command reports it: the window ignores what it does
+    // not know, because a desktop launcher has no terminal to show a usage message on.
+    std::string strError;
+};
+
+// Options are recognised until "--"; everything after it, and every argument that does not start
+// with '-' (or is "-" itself), is a log. argv[0] is the program.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The usage text of --help.
+extern const char* const kUsageText;
+
+}  // namespace quelbrin

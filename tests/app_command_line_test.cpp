@@ -1,0 +1,78 @@
+// The one command-line reader of both modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace quelbrin {
+namespace {
+
+using Mode = CommandLine::Mode;
+
+CommandLine Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "quelbrin");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+struct Case {
+    std::vector<const char*> args;
+    Mode mode;
+    std::vector<std::string> vecLogs;
+    bool bError;
+};
+
+TEST(CommandLine, ReadsModesLogsAndErrors) {
+    const Case cases[] = {
+        {{}, Mode::kWindow, {}, false},
+        {{"a.log"}, Mode::kWindow, {"a.log"}, false},
+        // "--" ends the options in the window as in the report.
+        {{"--", "-x.log"}, Mode::kWindow, {"-x.log"}, false},
+        {{"--report", "--", "-x.log"}, Mode::kReport, {"-x.log"}, false},
+        // The window ignores what it does not know; the report command refuses it.
+        {{"--frobnicate", "a.log"}, Mode::kWindow, {"a.log"}, true},
+        {{"--report", "--frobnicate", "a.log"}, Mode::kReport, {"a.log"}, true},
+        {{"--report", "-"}, Mode::kReport, {"-"}, false},
+        {{"--report", "--tsv", "a.log"}, Mode::kReport, {"a.log"}, false},
+        {{"--tsv", "a.log"}, Mode::kReport, {"a.log"}, true},
+        {{"--report"}, Mode::kReport, {}, true},
+        {{"--report", "--screenshot", "x.png", "a.log"}, Mode::kReport, {"a.log"}, true},
+        {{"--report", "--scroll-right", "a.log"}, Mode::kReport, {"a.log"}, true},
+        // Options are options wherever they stand before "--".
+        {{"a.log", "--report"}, Mode::kReport, {"a.log"}, false},
+        {{"--report", "-h"}, Mode::kHelp, {}, false},
+        {{"--version", "--report"}, Mode::kVersion, {}, false},
+        {{"--", "--report"}, Mode::kWindow, {"--report"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string strArgs;
+        for (const char* psz : c.args) strArgs += std::string(psz) + " ";
+        SCOPED_TRACE(strArgs);
+        const CommandLine cmd = Parse(c.args);
+        EXPECT_EQ(cmd.mode, c.mode);
+        EXPECT_EQ(cmd.vecLogs, c.vecLogs);
+        EXPECT_EQ(!cmd.strError.empty(), c.bError) << cmd.strError;
+    }
+}
+
+TEST(CommandLine, TakesTheScreenshotFileOfTheWindow) {
+    const CommandLine cmd = Parse({"--screenshot", "w.png", "a.log"});
+    EXPECT_EQ(cmd.mode, Mode::kWindow);
+    EXPECT_EQ(cmd.strScreenshot, "w.png");
+    EXPECT_EQ(cmd.vecLogs, std::vector<std::string>{"a.log"});
+    EXPECT_FALSE(cmd.bScrollRight);
+    EXPECT_FALSE(Parse({"--screenshot"}).strError.empty());
+    const CommandLine scrolled = Parse({"--screenshot", "w.png", "--scroll-right", "a.log"});
+    EXPECT_TRUE(scrolled.bScrollRight);
+    EXPECT_EQ(scrolled.vecLogs, std::vector<std::string>{"a.log"});
+    EXPECT_TRUE(scrolled.strError.empty());
+}
+
+TEST(CommandLine, KeepsTheBytesOfAFileName) {
+    const CommandLine cmd = Parse({"--report", "\xff\xfe.log"});
+    EXPECT_EQ(cmd.vecLogs, std::vector<std::string>{"\xff\xfe.log"});
+}
+
+}  // namespace
+}  // namespace quelbrin
