@@ -311,12 +311,9 @@ bool CListCtrlEx::SetItemImage(int nRow, int nImage) {
 }
 
 void CListCtrlEx::SetRedraw(bool bRedraw) {
-    // Off opens a reset and on closes it, so that whatever happens between is announced first.
-    if (m_bRedraw == bRedraw) {
-        if (bRedraw) NotifyRowsAboutToBeReset();
-    } else if (!bRedraw) {
-        NotifyRowsAboutToBeReset();
-    }
+    // Off opens a reset and on closes it (on while on is a whole reset), so that the changes made
+    // in between are announced before they are made.
+    if (m_bRedraw) NotifyRowsAboutToBeReset();
     m_bRedraw = bRedraw;
     if (bRedraw) NotifyRowsReset();
 }
