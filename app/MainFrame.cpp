@@ -213,7 +213,7 @@ void CMainFrame::UpdateIndicators() {
 }
 
 void CMainFrame::SetRecentFiles(const std::vector<std::string>& vecLabels,
-                                std::function<void(int)> onOpen) {
+                                const std::function<void(int)>& onOpen) {
     for (QAction* pAction : m_listRecent) {
         m_pFileMenu->removeAction(pAction);
         pAction->deleteLater();

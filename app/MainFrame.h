@@ -39,7 +39,8 @@ public:
     QAction* GetCommand(int nId) const;
     // Rebuilds the recent-file items of the File menu from labels "&1 …", newest first; the greyed
     // placeholder when there are none. A chosen entry calls `onOpen` with its index.
-    void SetRecentFiles(const std::vector<std::string>& vecLabels, std::function<void(int)> onOpen);
+    void SetRecentFiles(const std::vector<std::string>& vecLabels,
+                        const std::function<void(int)>& onOpen);
     QList<QAction*> RecentFileActions() const { return m_listRecent; }
 
     QStatusBar* m_pStatusBar = nullptr;  // m_wndStatusBar

@@ -52,10 +52,9 @@ int ProgressScale::operator()(std::int64_t nBytes) const noexcept {
     return static_cast<int>(std::clamp<std::int64_t>(nBytes, 0, nSize) >> nShift);
 }
 
-unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
-    CNoView noView;
-    IAnalysisView& view = pView != nullptr ? *pView : noView;
+namespace {
 
+unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     CLogFile file;
     if (!file.Open(doc.GetPathName())) {
         view.ShowMessage(res::kFileOpenError);
@@ -105,6 +104,25 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
     view.Refresh(kHintRunFinished);
     doc.m_bStop = true;
     return 1;
+}
+
+}  // namespace
+
+unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
+    CNoView noView;
+    IAnalysisView& view = pView != nullptr ? *pView : noView;
+    try {
+        return AnalyzeLog(doc, view);
+    } catch (...) {
+        // Nothing may end the program from here (out of memory, most likely): the run fails as
+        // a read error does, and the tables keep what they showed.
+    }
+    try {
+        view.ShowMessage(res::kFileReadError);
+    } catch (...) {
+        // Not even the message could be queued: the result still says the run failed.
+    }
+    return 0;
 }
 
 }  // namespace quelbrin

@@ -7,7 +7,7 @@ namespace quelbrin {
 namespace {
 
 constexpr std::size_t kInitialSlots = 1024;  // a power of two
-constexpr std::size_t kKeyBlockSize = 256 * 1024;
+constexpr std::size_t kKeyBlockSize = std::size_t{256} << 10;
 
 std::uint64_t Load64(const char* p) noexcept {
     std::uint64_t v;

@@ -1,5 +1,7 @@
 #include "engine/LogAnalyzerDoc.h"
 
+#include <exception>
+
 #include "engine/AnalysisView.h"
 #include "engine/AnalyzeLogThread.h"
 #include "res/Strings.h"
@@ -25,9 +27,16 @@ bool CLogAnalyzerDoc::OnOpenDocument(const std::string& strPath) {
 
     std::shared_ptr<IAnalysisView> pView;
     if (CView* pFirst = GetFirstView()) pView = pFirst->GetAnalysisView();
-    m_pAnalyzeThread = CWorkerThread::Start([pDoc = shared_from_this(), pView = std::move(pView)] {
-        return AnalyzeLogThread(*pDoc, pView.get());
-    });
+    try {
+        m_pAnalyzeThread =
+            CWorkerThread::Start([pDoc = shared_from_this(), pView = std::move(pView)] {
+                return AnalyzeLogThread(*pDoc, pView.get());
+            });
+    } catch (const std::exception&) {
+        // No thread could be made (out of memory or of threads): no run, and the user is told.
+        if (GetPrompts() != nullptr) GetPrompts()->ShowWarning(res::kFileReadError);
+        return false;
+    }
     return true;
 }
 

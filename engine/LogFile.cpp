@@ -20,7 +20,9 @@ CLogFile::~CLogFile() {
 
 bool CLogFile::Open(const std::string& strPath) {
     if (m_fd >= 0) ::close(m_fd);
-    m_fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer with no way to stop; with it, the
+    // open returns at once and Read waits for data in slices that ask whether to stop.
+    m_fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) return false;
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -37,14 +39,14 @@ bool CLogFile::Open(const std::string& strPath) {
 CLogFile::ReadStatus CLogFile::Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                                     const std::function<bool()>& shouldStop) {
     for (;;) {
+        // Asked before every read: a stream may deliver data without pause for ever.
+        if (shouldStop()) return ReadStatus::kStopped;
         if (m_bStream) {
             pollfd pfd{m_fd, POLLIN, 0};
             const int nReady = ::poll(&pfd, 1, kStopPollMs);
             if (nReady < 0 && errno != EINTR) return ReadStatus::kError;
-            if (nReady <= 0) {
-                if (shouldStop()) return ReadStatus::kStopped;
-                continue;
-            }
+            // Nothing yet (a FIFO that no writer has opened yet stays here too, not at its end).
+            if (nReady <= 0) continue;
         }
         const ssize_t n = ::read(m_fd, pBuffer, nCapacity);
         if (n > 0) {

@@ -23,8 +23,9 @@ public:
     std::int64_t Size() const noexcept { return m_nSize; }
 
     enum class ReadStatus { kData, kEnd, kStopped, kError };
-    // Reads up to nCapacity bytes into pBuffer and adds their number to nRead. A stream may stay
-    // silent for ever, so it is waited for in slices, asking shouldStop() between them.
+    // Reads up to nCapacity bytes into pBuffer and adds their number to nRead. Asks shouldStop()
+    // before every read; a stream may stay silent for ever (a FIFO nobody writes), so it is
+    // waited for in slices, asking shouldStop() between them.
     ReadStatus Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                     const std::function<bool()>& shouldStop);
 

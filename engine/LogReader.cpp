@@ -1,6 +1,8 @@
 #include "engine/LogReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace quelbrin {
@@ -26,24 +28,43 @@ std::unique_ptr<CLogReader::Block> CLogReader::TakeFreeBlock() {
 }
 
 CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
-    const std::size_t nWanted = std::max(kBlockSize, 2 * m_vecCarry.size());
-    if (block.nCapacity < nWanted) {
+    // Room for the carried start of a line and then some; a block that grew for a long line
+    // earlier is given back, so that memory follows the lines being read now.
+    const std::size_t nWanted =
+        std::max(kBlockSize, std::min(2 * m_vecCarry.size(), kMaxLineBytes + 1));
+    if (block.nCapacity < nWanted || block.nCapacity > 2 * nWanted) {
+        block.pData.reset();
         block.pData = std::make_unique_for_overwrite<char[]>(nWanted);
         block.nCapacity = nWanted;
     }
     if (!m_vecCarry.empty()) std::memcpy(block.pData.get(), m_vecCarry.data(), m_vecCarry.size());
     block.nUsed = m_vecCarry.size();
+    block.bOverlongFirst = false;
+    block.nOverlongLength = 0;
     std::size_t nScanned = block.nUsed;  // the carried bytes hold no LF
     const auto shouldStop = [this] { return m_bCancelled.load() || m_bStop.load(); };
 
     CLogFile::ReadStatus status = CLogFile::ReadStatus::kData;
     for (;;) {
+        if (m_bSkipping) {
+            if (SkipOverlongLine(block, status)) break;
+            continue;
+        }
         if (block.nUsed == block.nCapacity) {
-            // One line longer than the block: double it until the line fits.
-            auto pBigger = std::make_unique_for_overwrite<char[]>(block.nCapacity * 2);
+            // The block is one unfinished line (a block with a LF in it ends at that read).
+            if (block.nUsed > kMaxLineBytes) {
+                // Too long to be a log line: count it without keeping it.
+                m_bSkipping = true;
+                m_nSkippedLength = block.nUsed;
+                m_bSkippedEndsInCr = block.pData[block.nUsed - 1] == '\r';
+                block.nUsed = 0;
+                continue;
+            }
+            const std::size_t nBigger = std::min(2 * block.nCapacity, kMaxLineBytes + 1);
+            auto pBigger = std::make_unique_for_overwrite<char[]>(nBigger);
             std::memcpy(pBigger.get(), block.pData.get(), block.nUsed);
             block.pData = std::move(pBigger);
-            block.nCapacity *= 2;
+            block.nCapacity = nBigger;
         }
         status = m_file.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed,
                              block.nUsed, shouldStop);
@@ -55,19 +76,64 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
     }
 
     if (status == CLogFile::ReadStatus::kData) {
-        const char* pData = block.pData.get();
-        std::size_t nLastLf = block.nUsed - 1;
-        while (pData[nLastLf] != '\n') --nLastLf;
-        block.nLineBytes = nLastLf + 1;
-    } else {
+        // The last LF lies within the last read, so the backward search is short.
+        const std::size_t nLastLf = std::string_view(block.pData.get(), block.nUsed).rfind('\n');
+        block.nLineBytes = nLastLf == std::string_view::npos ? 0 : nLastLf + 1;
+    } else if (status == CLogFile::ReadStatus::kEnd) {
         // At the end, an unterminated last line is a line too.
-        block.nLineBytes = status == CLogFile::ReadStatus::kEnd ? block.nUsed : 0;
+        if (m_bSkipping) {
+            m_bSkipping = false;
+            block.bOverlongFirst = true;
+            block.nOverlongLength = m_nSkippedLength;
+        }
+        block.nLineBytes = block.nUsed;
+    } else {
+        block.nLineBytes = 0;
     }
     m_vecCarry.assign(block.pData.get() + block.nLineBytes, block.pData.get() + block.nUsed);
     return status;
 }
 
+bool CLogReader::SkipOverlongLine(Block& block, CLogFile::ReadStatus& status) {
+    char* const pData = block.pData.get();
+    std::size_t nRead = 0;
+    status = m_file.Read(pData, block.nCapacity, nRead,
+                         [this] { return m_bCancelled.load() || m_bStop.load(); });
+    if (status != CLogFile::ReadStatus::kData) return true;
+    const char* pLf = static_cast<const char*>(std::memchr(pData, '\n', nRead));
+    if (pLf == nullptr) {
+        m_nSkippedLength += nRead;
+        m_bSkippedEndsInCr = pData[nRead - 1] == '\r';
+        return false;
+    }
+    const std::size_t nBeforeLf = static_cast<std::size_t>(pLf - pData);
+    m_nSkippedLength += nBeforeLf;
+    if (nBeforeLf > 0) m_bSkippedEndsInCr = pLf[-1] == '\r';
+    // A CR before the LF is not part of the line, as for every other line.
+    block.bOverlongFirst = true;
+    block.nOverlongLength = m_nSkippedLength - (m_bSkippedEndsInCr ? 1 : 0);
+    m_bSkipping = false;
+    // The bytes after the LF start the next lines.
+    block.nUsed = nRead - nBeforeLf - 1;
+    std::memmove(pData, pLf + 1, block.nUsed);
+    return true;
+}
+
 void CLogReader::ReadLoop() {
+    try {
+        ReadBlocks();
+    } catch (...) {
+        // Out of memory, most likely. The run must end as a failure, not wait for blocks that
+        // will never be split.
+        std::lock_guard lock(m_mutex);
+        m_bEnded = true;
+        m_bFailed = true;
+        m_endStatus = CLogFile::ReadStatus::kError;
+        m_cvChanged.notify_all();
+    }
+}
+
+void CLogReader::ReadBlocks() {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
@@ -90,7 +156,7 @@ void CLogReader::ReadLoop() {
         std::unique_ptr<Block> pBlock = TakeFreeBlock();
         const CLogFile::ReadStatus status = FillBlock(*pBlock);
         std::unique_lock lock(m_mutex);
-        if (pBlock->nLineBytes > 0) {
+        if (pBlock->nLineBytes > 0 || pBlock->bOverlongFirst) {
             pBlock->state = Block::State::kRead;
             m_dequeBlocks.push_back(std::move(pBlock));
         } else {
@@ -128,6 +194,11 @@ bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick
 
 void CLogReader::SplitBlock(Block& block) {
     block.vecRecords.clear();
+    if (block.bOverlongFirst) {
+        LineRecord& record = block.vecRecords.emplace_back();
+        record.nLength = block.nOverlongLength;
+        record.bWellFormed = false;
+    }
     const char* const pData = block.pData.get();
     const char* const pEnd = pData + block.nLineBytes;
     for (const char* p = pData; p < pEnd;) {
@@ -169,7 +240,7 @@ const CLogReader::Block* CLogReader::NextBlock() {
             m_bFrontHandedOut = true;
             return m_dequeBlocks.front().get();
         }
-        if (m_dequeBlocks.empty() && m_bEnded) return nullptr;
+        if ((m_dequeBlocks.empty() && m_bEnded) || m_bFailed) return nullptr;
         if (!SplitWaitingBlock(lock, Pick::kOldest)) m_cvChanged.wait(lock);
     }
 }

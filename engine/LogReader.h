@@ -32,7 +32,9 @@ struct LineRecord {
 // expensive part of parsing runs on both cores.
 //
 // A line is the bytes up to the next LF, without the LF and without a CR directly before it; a
-// last line without LF is still a line; every other byte (NUL, Ctrl-Z) is data.
+// last line without LF is still a line; every other byte (NUL, Ctrl-Z) is data. A line of more
+// than kMaxLineBytes is not a log line: it is read past without being kept and handed on as a
+// malformed line of its length, so that memory never follows the input's longest line.
 class CLogReader {
 public:
     struct Block {
@@ -40,6 +42,9 @@ public:
         std::size_t nCapacity = 0;
         std::size_t nUsed = 0;       // bytes read into pData
         std::size_t nLineBytes = 0;  // the leading bytes that form whole lines
+        // An overlong line, which was skipped, comes before the lines in pData.
+        bool bOverlongFirst = false;
+        std::size_t nOverlongLength = 0;
         std::vector<LineRecord> vecRecords;
         enum class State { kRead, kSplitting, kSplit } state = State::kRead;
     };
@@ -54,14 +59,19 @@ public:
     // The next block in file order, split into lines; nullptr once the data has ended. The
     // block stays valid until the next call.
     const Block* NextBlock();
-    // Why the data ended: kEnd, kStopped or kError. Valid once NextBlock returned nullptr.
+    // Why the data ended: kEnd, kStopped or kError (also when the reading thread failed, for
+    // instance out of memory). Valid once NextBlock returned nullptr.
     CLogFile::ReadStatus EndStatus() const { return m_endStatus; }
 
     static constexpr std::size_t kBlockSize = 1 << 20;
+    // Far above any real log line (servers cap a request line and each header at about 8 KB).
+    static constexpr std::size_t kMaxLineBytes = 16 << 20;
     static constexpr std::size_t kBlocksInFlight = 4;
 
 private:
+    // The reading thread: ReadBlocks, with any failure turned into the end of the data.
     void ReadLoop();
+    void ReadBlocks();
     // Reads the next block, starting with the unfinished line of the previous one.
     CLogFile::ReadStatus FillBlock(Block& block);
     // Splits one block that is waiting, if any; called with the lock held, which it releases
@@ -70,12 +80,18 @@ private:
     enum class Pick { kOldest, kNewest };
     bool SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick);
     static void SplitBlock(Block& block);
+    // Reads on through an overlong line. True when the block is ready: the line ended (and what
+    // follows its LF is in the block) or the data did (status says how).
+    bool SkipOverlongLine(Block& block, CLogFile::ReadStatus& status);
     std::unique_ptr<Block> TakeFreeBlock();
 
     CLogFile& m_file;
     const std::atomic<bool>& m_bStop;
     std::atomic<bool> m_bCancelled{false};
     std::vector<char> m_vecCarry;  // the unfinished last line of the block read last
+    bool m_bSkipping = false;      // inside an overlong line
+    std::size_t m_nSkippedLength = 0;
+    bool m_bSkippedEndsInCr = false;
 
     std::mutex m_mutex;
     std::condition_variable m_cvChanged;
@@ -83,6 +99,7 @@ private:
     std::vector<std::unique_ptr<Block>> m_vecFree;
     bool m_bFrontHandedOut = false;
     bool m_bEnded = false;
+    bool m_bFailed = false;  // the reading thread gave up: what is queued will not be finished
     CLogFile::ReadStatus m_endStatus = CLogFile::ReadStatus::kEnd;
 
     std::thread m_thread;  // last: starts once everything above exists

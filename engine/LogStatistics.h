@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/HostTable.h"
+#include "engine/LineNumberList.h"
 #include "engine/StatusTable.h"
 
 namespace quelbrin {
@@ -34,11 +35,11 @@ public:
 
     void ResetStatistics();
 
-    CHostTable m_mapHosts;                     // host text -> hits and bytes
-    CStatusTable m_mapStatusCount;             // status code -> requests
-    std::vector<std::int64_t> m_listBadLines;  // 1-based numbers of malformed lines, in order
-    std::int64_t m_nRequests = 0;              // well-formed lines
-    std::int64_t m_nTotalBytes = 0;            // sum of the non-negative sizes
+    CHostTable m_mapHosts;           // host text -> hits and bytes
+    CStatusTable m_mapStatusCount;   // status code -> requests
+    CLineNumberList m_listBadLines;  // 1-based numbers of malformed lines, in order
+    std::int64_t m_nRequests = 0;    // well-formed lines
+    std::int64_t m_nTotalBytes = 0;  // sum of the non-negative sizes
 
 private:
     // Consecutive lines often come from the same client: remember the counters that the last

@@ -7,7 +7,12 @@ namespace quelbrin {
 std::shared_ptr<CWorkerThread> CWorkerThread::Start(std::function<unsigned()> procedure) {
     std::shared_ptr<CWorkerThread> self(new CWorkerThread());
     std::thread([self, procedure = std::move(procedure)] {
-        const unsigned result = procedure();
+        unsigned result = 0;
+        try {
+            result = procedure();
+        } catch (...) {
+            // A thread that throws would end the program: the run has failed, result 0.
+        }
         {
             std::lock_guard lock(self->m_mutex);
             self->m_bEnded = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/LineNumberList.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
 #include "res/Strings.h"
@@ -202,7 +203,7 @@ std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost
 }
 
 std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                            const CListCtrlEx& listStatus, std::span<const std::int64_t> badLines) {
+                            const CListCtrlEx& listStatus, const CLineNumberList& badLines) {
     std::string out;
     AppendRecord(out, "requests", {form.strRequests});
     AppendRecord(out, "traffic", {form.strTraffic});

@@ -8,6 +8,7 @@
 namespace quelbrin {
 
 class CListCtrlEx;
+class CLineNumberList;
 
 // The texts of the form's fields after a run, as the window shows them.
 struct FormTexts {
@@ -26,7 +27,7 @@ std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost
 // The same as records for a program: one per line, fields separated by TAB, each field escaped
 // with EscapeTsvField. Ends with one `bad` record per malformed line number.
 std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                            const CListCtrlEx& listStatus, std::span<const std::int64_t> badLines);
+                            const CListCtrlEx& listStatus, const CLineNumberList& badLines);
 
 // Backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other byte unchanged.
 std::string EscapeTsvField(std::string_view field);

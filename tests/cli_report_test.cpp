@@ -100,6 +100,43 @@ TEST_F(ReportCommand, ReadsStandardInputForDash) {
     EXPECT_EQ(ReadFile(m_dir / "piped"), expected);
 }
 
+// Under a limit on the address space (sanitizers reserve far more than any limit would allow).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUELBRIN_NO_MEMORY_LIMIT_TESTS 1
+#endif
+
+TEST_F(ReportCommand, MemoryDoesNotFollowTheInputAndRunningOutIsAFailedRun) {
+#ifdef QUELBRIN_NO_MEMORY_LIMIT_TESTS
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit an address-space limit";
+#endif
+    const auto runLimited = [this](const std::string& strProducer, int nLimitKiB) {
+        WriteFile(m_dir / "limited.sh", strProducer + " | (ulimit -v " + std::to_string(nLimitKiB) +
+                                            "; exec " + Quote(QUELBRIN_BINARY) +
+                                            " --report --tsv - >" + Quote(m_dir / "out") + " 2>" +
+                                            Quote(m_dir / "err") + ")\n");
+        const int nStatus = std::system(("sh " + Quote(m_dir / "limited.sh")).c_str());
+        Result result;
+        result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+        result.strOut = ReadFile(m_dir / "out");
+        result.strErr = ReadFile(m_dir / "err");
+        return result;
+    };
+    // 400 MB without a line feed: one malformed line, read in blocks of bounded size.
+    Result result = runLimited("head -c 400000000 /dev/zero", 300'000);
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_NE(result.strOut.find("malformed\t1\nlines\t1\n"), std::string::npos);
+    EXPECT_NE(result.strOut.find("\nbad\t1\n"), std::string::npos);
+
+    // Millions of distinct hosts that do not fit: the run fails with the read-error message.
+    result = runLimited(
+        "awk 'BEGIN { for (i = 0; i < 2500000; i++) "
+        "printf \"host-%060d - - [t] \\\"GET /\\\" 200 1\\n\", i }'",
+        200'000);
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_NE(result.strErr.find("文件读取错误!"), std::string::npos) << result.strErr;
+}
+
 TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
     // Hosts with a backslash, a CR, a NUL and a TAB; each with 100 bytes of 400, one hit each,
     // so no row is exchanged and they stay in byte order. The last line has no LF.

@@ -105,7 +105,7 @@ TEST(MalformedLine, OnlyTheBadLineListGrows) {
     EXPECT_TRUE(stats.m_mapStatusCount.empty());
     ASSERT_EQ(stats.m_listBadLines.size(), std::size(lines));
     for (std::size_t i = 0; i < std::size(lines); ++i)
-        EXPECT_EQ(stats.m_listBadLines[i], static_cast<std::int64_t>(i + 1));
+        EXPECT_EQ(stats.m_listBadLines.ToVector()[i], static_cast<std::int64_t>(i + 1));
     ExpectInvariants(stats, n);
 }
 
@@ -120,7 +120,7 @@ TEST(ParseLine, FoldsLinesIntoTables) {
 
     EXPECT_EQ(stats.m_nRequests, 5);
     EXPECT_EQ(stats.m_nTotalBytes, 2326 + 100 + 3000000000LL);  // a negative size never lowers it
-    EXPECT_EQ(stats.m_listBadLines, (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(stats.m_listBadLines.ToVector(), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(stats.m_mapStatusCount.Count(200), 3);
     EXPECT_EQ(stats.m_mapStatusCount.Count(404), 1);
     EXPECT_EQ(stats.m_mapStatusCount.Count(304), 1);
@@ -197,7 +197,7 @@ TEST(HostTable, ManyHostsSurviveGrowthAndKeepByteOrder) {
     for (const auto& entry : entries) {
         ASSERT_EQ(entry.counts.nHits, 2u);
         const int h = std::stoi(std::string(entry.host.substr(1)));
-        ASSERT_EQ(entry.counts.nBytes, 2 * h);
+        ASSERT_EQ(entry.counts.nBytes, std::int64_t{2} * h);
     }
     ExpectInvariants(stats, kHosts * 2);
 }

@@ -19,6 +19,7 @@
 #include "engine/AnalysisView.h"
 #include "engine/AnalyzeLogThread.h"
 #include "engine/LogAnalyzerDoc.h"
+#include "engine/LogReader.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -128,20 +129,21 @@ TEST_F(WorkerTest, MalformedTextFollowsEveryLineOnceALineWasBad) {
     EXPECT_EQ(m_view.Ops(),
               (std::vector<std::string>{"range " + size, "refresh 1", "bad 1", "bad 1", "bad 1",
                                         "bad 2", "bad 2", "pos " + size, "line 5", "refresh 3"}));
-    EXPECT_EQ(m_pDoc->m_listBadLines, (std::vector<std::int64_t>{1, 4}));
+    EXPECT_EQ(m_pDoc->m_listBadLines.ToVector(), (std::vector<std::int64_t>{1, 4}));
 }
 
 TEST_F(WorkerTest, CrLfAndUnterminatedLastLine) {
     // CR before LF goes; a lone CR, NUL and Ctrl-Z are data, and the data only ends at the real
     // end.
     const std::string content = GoodLine(1) + "\r\n" + "h - - [t] \"x\" 404 5\x1a\r\n" +
-                                std::string("h - - [t] \"\0\" 200 6\r\r\n", 23) +
+                                std::string("h - - [t] \"\0\" 200 6\r\r\n", 22) +
                                 "h - - [t] \"x\" 200 9\r";
     ASSERT_EQ(Run(*m_pDoc, Write("crlf.log", content)), 1u);
     EXPECT_EQ(m_pDoc->m_nRequests, 4);
     EXPECT_EQ(m_pDoc->m_nTotalBytes, 1 + 5 + 6 + 9);
     EXPECT_EQ(m_pDoc->m_mapStatusCount.Count(404), 1);
     EXPECT_TRUE(m_pDoc->m_listBadLines.empty());
+    EXPECT_EQ(m_pDoc->m_mapHosts.size(), 2u);  // 10.0.0.1 and h
     EXPECT_EQ(m_view.Ops().back(), "refresh 3");
 }
 
@@ -201,18 +203,82 @@ TEST_F(WorkerTest, AStreamIsReadToItsEnd) {
     EXPECT_EQ(m_view.Ops().front(), "range 0");  // a stream has no size to measure
 }
 
-TEST_F(WorkerTest, AStopReachesAWorkerWaitingOnASilentPipe) {
-    const fs::path fifo = m_dir / "silent";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+// Every wait of a run gives way to a stop: a pipe that stays silent, a FIFO that nobody ever
+// opens for writing, and a stream that delivers data without end and without a line feed.
+TEST_F(WorkerTest, AStopReachesAWorkerOnAnyStream) {
+    const fs::path silent = m_dir / "silent";
+    const fs::path unopened = m_dir / "unopened";
+    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(unopened.c_str(), 0600), 0);
     // Hold the writing end open without writing, so the worker waits for data.
-    const int fdWriter = ::open(fifo.c_str(), O_RDWR);
+    const int fdWriter = ::open(silent.c_str(), O_RDWR);
     ASSERT_GE(fdWriter, 0);
-    ASSERT_TRUE(m_pDoc->OnOpenDocument(fifo.string()));
-    EXPECT_TRUE(m_pDoc->IsAnalysisRunning());
-    m_pDoc->m_bStop = true;
-    EXPECT_TRUE(m_pDoc->m_pAnalyzeThread->WaitFor(std::chrono::seconds(10)));
-    EXPECT_EQ(m_pDoc->m_pAnalyzeThread->ExitCode(), 0u);
+    for (const fs::path& path : {silent, unopened, fs::path("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const auto pDoc = CLogAnalyzerDoc::Create();
+        ASSERT_TRUE(pDoc->OnOpenDocument(path.string()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(pDoc->IsAnalysisRunning());
+        pDoc->m_bStop = true;
+        EXPECT_TRUE(pDoc->m_pAnalyzeThread->WaitFor(std::chrono::seconds(5)));
+        EXPECT_EQ(pDoc->m_pAnalyzeThread->ExitCode(), 0u);
+    }
     ::close(fdWriter);
+}
+
+// A line longer than the cap is one malformed line, read past without being kept; a line of
+// exactly the cap is still a line like any other.
+TEST_F(WorkerTest, LinesBeyondTheCapAreMalformedAndSkipped) {
+    constexpr std::size_t kCap = CLogReader::kMaxLineBytes;
+    const auto lineOf = [](std::size_t nBytes) {
+        const std::string strHead = R"(h - - [t] ")";
+        const std::string strTail = R"(" 200 5)";
+        return strHead + std::string(nBytes - strHead.size() - strTail.size(), 'a') + strTail;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        std::int64_t nRequests;
+        std::vector<std::int64_t> vecBad;
+    } cases[] = {
+        {"at-the-cap", GoodLine(1) + "\n" + lineOf(kCap) + "\n" + GoodLine(3) + "\n", 3, {}},
+        {"one-past-the-cap",
+         GoodLine(1) + "\n" + lineOf(kCap + 1) + "\n" + GoodLine(3) + "\n" + GoodLine(4),
+         3,
+         {2}},
+        {"crlf-past-the-cap", lineOf(kCap + 1) + "\r\n" + GoodLine(2) + "\r\n", 1, {1}},
+        {"far-past-the-cap-at-the-end", GoodLine(1) + "\n" + lineOf(2 * kCap + 7), 1, {2}},
+        {"two-in-a-row",
+         lineOf(kCap + 5) + "\n" + lineOf(2 * kCap) + "\n" + GoodLine(3),
+         1,
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Run(*m_pDoc, Write(c.name, c.content)), 1u);
+        EXPECT_EQ(m_pDoc->m_nRequests, c.nRequests);
+        EXPECT_EQ(m_pDoc->m_listBadLines.ToVector(), c.vecBad);
+        // The bar still ends full, and the line count includes the skipped lines.
+        const auto ops = m_view.Ops();
+        EXPECT_EQ(
+            ops[ops.size() - 2],
+            "line " + std::to_string(c.nRequests + static_cast<std::int64_t>(c.vecBad.size())));
+    }
+}
+
+// A failure inside the run (here the view runs out of memory as the run starts) ends the run
+// as a read error does: a message and result 0, never an exception out of the thread.
+TEST_F(WorkerTest, AnExceptionInsideTheRunEndsItAsAReadError) {
+    class CFailingView : public CRecordingView {
+    public:
+        void Refresh(int nHint) override {
+            CRecordingView::Refresh(nHint);
+            if (nHint == kHintRunStarted) throw std::bad_alloc();
+        }
+    } view;
+    m_pDoc->SetPathName(Write("any.log", Lines(1, 10)));
+    EXPECT_EQ(AnalyzeLogThread(*m_pDoc, &view), 0u);
+    EXPECT_EQ(view.Ops().back(), std::string("message ") + res::kFileReadError);
 }
 
 TEST_F(WorkerTest, HostileContentFinishesWithConsistentStatistics) {
@@ -225,7 +291,6 @@ TEST_F(WorkerTest, HostileContentFinishesWithConsistentStatistics) {
     const auto makeLongLine = [](std::size_t nBytes) {
         return std::string(R"(h - - [t] ")") + std::string(nBytes, 'a') + R"(" 200 5)";
     };
-    const std::string longLine = makeLongLine(100 << 20);
     const struct {
         const char* name;
         std::string content;
@@ -236,7 +301,6 @@ TEST_F(WorkerTest, HostileContentFinishesWithConsistentStatistics) {
          static_cast<std::int64_t>(std::count(binary.begin(), binary.end(), '\n')) +
              (binary.back() != '\n'),
          -1},
-        {"long-line-no-lf", longLine, 1, 1},
         {"long-line-between", GoodLine(1) + "\n" + makeLongLine(5 << 20) + "\n" + GoodLine(2), 3,
          3},
         {"only-newlines", std::string(100000, '\n'), 100000, 0},

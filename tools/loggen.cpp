@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     for (std::uint64_t n = 0; opt.nLines ? n < opt.nLines : nWritten < opt.nBytes; ++n) {
         nSecond += rng() % 3;
         const unsigned day = static_cast<unsigned>(nSecond / 86400 % 28) + 1;
-        const unsigned month = static_cast<unsigned>(nSecond / (86400 * 28) % 12);
+        const unsigned month = static_cast<unsigned>(nSecond / (std::uint64_t{86400} * 28) % 12);
         const int status = PickStatus(rng);
         const char* path = kPaths[rng() % std::size(kPaths)];
         const char* method = kMethods[rng() % std::size(kMethods)];

@@ -325,7 +325,9 @@ TEST_F(AnalyzerViewTest, FileNewAfterARunShowsZerosAndKeepsTheTables) {
 }
 
 TEST_F(AnalyzerViewTest, FileNewDuringARunStopsItAndShowsZeros) {
-    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
+    CFifoLog log;
+    log.Write("h - - [t] \"GET /\" 200 5\n");
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(log.Path()));
     ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
 
     ASSERT_TRUE(m_pDoc->OnNewDocument());
@@ -339,17 +341,20 @@ TEST_F(AnalyzerViewTest, FileNewDuringARunStopsItAndShowsZeros) {
 }
 
 TEST_F(AnalyzerViewTest, OpenWhileARunIsInProgressIsRefusedSilently) {
-    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
+    CFifoLog log;
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(log.Path()));
     ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
 
     EXPECT_FALSE(m_pDoc->OnOpenDocument(FixturePath("window.log")));
-    EXPECT_EQ(m_pDoc->GetPathName(), BigLogPath());
+    EXPECT_EQ(m_pDoc->GetPathName(), log.Path());
     EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
 
     // The first run goes on to its end and fills the tables with its own hosts.
+    for (int i = 0; i < 3; ++i) log.Write("172.16.0.1 - - [t] \"GET /\" 200 5\n");
+    log.Finish();
     FinishRun(*m_pDoc);
-    EXPECT_EQ(Text(res::IDC_REQUESTS), "800000");
-    EXPECT_EQ(Row(*m_pView->HostTable(), 0)[0].rfind("172.16.", 0), 0U);
+    EXPECT_EQ(Text(res::IDC_REQUESTS), "3");
+    EXPECT_EQ(Row(*m_pView->HostTable(), 0)[0], "172.16.0.1");
 }
 
 TEST_F(AnalyzerViewTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
@@ -364,12 +369,15 @@ TEST_F(AnalyzerViewTest, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
 }
 
 TEST_F(AnalyzerViewTest, ARunThatOutlivesItsWindowEndsWithoutTouchingIt) {
-    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
+    CFifoLog log;
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(log.Path()));
     ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
     const std::shared_ptr<CWorkerThread> pThread = m_pDoc->m_pAnalyzeThread;
 
     m_pView.reset();
     m_pDoc.reset();  // the run still shares the document
+    log.Write("h - - [t] \"GET /\" 200 5\n");
+    log.Finish();
     // Read to the end with nobody to report to: a normal end, not a crash.
     EXPECT_EQ(pThread->Join(), 1U);
     QCoreApplication::processEvents();

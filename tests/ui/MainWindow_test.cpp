@@ -271,7 +271,8 @@ TEST_F(MainWindowTest, CommandLineFileThatCannotBeOpenedFailsStartUpWithTheMessa
 }
 
 TEST_F(MainWindowTest, ClosingWhileARunIsInProgressAsksAndNoKeepsTheRun) {
-    auto pApp = Start({BigLogPath()});
+    CFifoLog log;
+    auto pApp = Start({log.Path()});
     ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
 
     m_pPrompts->bAnswerYes = false;
@@ -287,6 +288,33 @@ TEST_F(MainWindowTest, ClosingWhileARunIsInProgressAsksAndNoKeepsTheRun) {
     EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
     EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread->ExitCode(), 0U);
     EXPECT_FALSE(pApp->GetMainWnd()->isVisible());
+}
+
+// File New, File Open and Close answer at once whatever the run is reading: a FIFO that nobody
+// opens for writing, an endless stream without a line feed, a file that is one line of many GB.
+TEST_F(MainWindowTest, NewOpenAndCloseAnswerDuringARunOnAnyInput) {
+    QTemporaryDir dir;
+    const std::string strUnopened = dir.path().toStdString() + "/unopened";
+    ASSERT_EQ(::mkfifo(strUnopened.c_str(), 0600), 0);
+    const std::string strHuge = dir.path().toStdString() + "/one-line.log";
+    std::ofstream(strHuge, std::ios::binary) << "x";
+    std::filesystem::resize_file(strHuge, std::uintmax_t{32} << 30);  // sparse: no disk used
+    const std::string strOther = FixturePath("window.log");
+    for (const std::string& strPath : {strUnopened, std::string("/dev/zero"), strHuge}) {
+        SCOPED_TRACE(strPath);
+        auto pApp = Start({strPath});
+        ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+        EXPECT_FALSE(pApp->OpenDocumentFile(QString::fromStdString(strOther)));
+        pApp->OnFileNew();
+        EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+        EXPECT_EQ(Requests(*pApp), "0");
+
+        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strPath)));
+        ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
+        m_pPrompts->bAnswerYes = true;
+        EXPECT_TRUE(pApp->GetMainWnd()->close());
+        EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+    }
 }
 
 TEST_F(MainWindowTest, ClosingAfterARunAsksNothing) {
@@ -340,20 +368,22 @@ TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunStaysAndOneThatCannotOpenGoe
         FinishRun(*pApp->GetDocument());
         pApp->ExitInstance();
     }
-    auto pApp = Start({BigLogPath()});
+    CFifoLog log;
+    auto pApp = Start({log.Path()});
     ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
     ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 2);
     ASSERT_EQ(pApp->GetRecentFiles()[1], strLog);
 
     // Refused, silently, while the run goes on; the entry stays, in the menu and the settings.
     pApp->GetMainWnd()->RecentFileActions()[1]->trigger();
-    EXPECT_EQ(pApp->GetDocument()->GetPathName(), BigLogPath());
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), log.Path());
     EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
     ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 2);
     EXPECT_EQ(pApp->GetRecentFiles()[1], strLog);
     EXPECT_EQ(pApp->GetMainWnd()->RecentFileActions().size(), 2);
     EXPECT_EQ(QSettings("Quelbrin", "Quelbrin").value("Recent File List/File2").toString(),
               QString::fromStdString(strLog));
+    log.Finish();
     FinishRun(*pApp->GetDocument());
 
     // A file that is gone cannot open: its entry goes, with the message.
@@ -362,7 +392,7 @@ TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunStaysAndOneThatCannotOpenGoe
     ASSERT_EQ(m_pPrompts->vecWarnings.size(), 1U);
     EXPECT_NE(m_pPrompts->vecWarnings.front().find("没有找到"), std::string::npos);
     ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 1);
-    EXPECT_EQ(pApp->GetRecentFiles()[0], BigLogPath());
+    EXPECT_EQ(pApp->GetRecentFiles()[0], log.Path());
     EXPECT_FALSE(QSettings("Quelbrin", "Quelbrin").contains("Recent File List/File2"));
 }
 

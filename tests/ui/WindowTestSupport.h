@@ -1,12 +1,17 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Document.h"
@@ -58,6 +63,41 @@ public:
 private:
     QTemporaryDir m_dir;
     std::string m_strPath;
+};
+
+// A log that the test writes through a FIFO: the run on it is in progress until the test says it
+// is done, however slow or fast the machine. The test holds the writing end from the start, so
+// the run never sees the end of the data before Finish.
+class CFifoLog {
+public:
+    CFifoLog() {
+        m_strPath = (m_dir.path() + QStringLiteral("/fed.log")).toStdString();
+        if (::mkfifo(m_strPath.c_str(), 0600) == 0) m_fd = ::open(m_strPath.c_str(), O_RDWR);
+    }
+    ~CFifoLog() { Finish(); }
+    CFifoLog(const CFifoLog&) = delete;
+    CFifoLog& operator=(const CFifoLog&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+    bool IsOpen() const { return m_fd >= 0; }
+    // Lines of the log; small enough for the pipe's buffer, so that the test never waits.
+    void Write(std::string_view bytes) {
+        while (!bytes.empty() && m_fd >= 0) {
+            const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+            if (n <= 0) break;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    // Closes the writing end: the run reads what is left and ends normally.
+    void Finish() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_strPath;
+    int m_fd = -1;
 };
 
 // One big log for the whole test program: writing it takes a while.
