@@ -304,12 +304,12 @@ TEST_F(MainWindowTest, NewOpenAndCloseAnswerDuringARunOnAnyInput) {
         SCOPED_TRACE(strPath);
         auto pApp = Start({strPath});
         ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
-        EXPECT_FALSE(pApp->OpenDocumentFile(QString::fromStdString(strOther)));
+        EXPECT_FALSE(pApp->OpenDocumentFile(strOther));
         pApp->OnFileNew();
         EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
         EXPECT_EQ(Requests(*pApp), "0");
 
-        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strPath)));
+        ASSERT_TRUE(pApp->OpenDocumentFile(strPath));
         ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
         m_pPrompts->bAnswerYes = true;
         EXPECT_TRUE(pApp->GetMainWnd()->close());
