@@ -199,7 +199,7 @@ TEST(HostTable, ManyHostsSurviveGrowthAndKeepByteOrder) {
         const int h = std::stoi(std::string(entry.host.substr(1)));
         ASSERT_EQ(entry.counts.nBytes, std::int64_t{2} * h);
     }
-    ExpectInvariants(stats, kHosts * 2);
+    ExpectInvariants(stats, std::int64_t{kHosts} * 2);
 }
 
 TEST(HostTable, SortedEntriesOrderKeysThatShareLongPrefixesOrEndInZeroBytes) {

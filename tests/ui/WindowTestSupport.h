@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -88,13 +89,28 @@ public:
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
-    // Closes the writing end: the run reads what is left and ends normally.
+    // Closes the writing end: the run reads what is left and ends normally. Waits for the run to
+    // have opened the FIFO first: closing the only open end would throw the data away, and the run
+    // would then wait for a writer that never comes.
     void Finish() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd < 0) return;
+        for (int i = 0; i < 1000 && OpenCount() < 2; ++i) QTest::qWait(10);
+        ::close(m_fd);
         m_fd = -1;
     }
 
 private:
+    // How many descriptors of this process have the FIFO open (the test's own among them).
+    int OpenCount() const {
+        int nCount = 0;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            std::error_code ecLink;
+            if (std::filesystem::read_symlink(entry.path(), ecLink) == m_strPath) ++nCount;
+        }
+        return nCount;
+    }
+
     QTemporaryDir m_dir;
     std::string m_strPath;
     int m_fd = -1;
