@@ -151,7 +151,7 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
     if (bObserved) {
         m_pObserver->OnRowsAboutToBeSorted();
         m_nSortFirst = low;
-        m_vecSortOrder.resize(static_cast<std::size_t>(high - low + 1));
+        m_vecSortOrder.resize(static_cast<std::size_t>(high) - static_cast<std::size_t>(low) + 1);
         std::iota(m_vecSortOrder.begin(), m_vecSortOrder.end(), low);
     }
     std::string strPivot;
