@@ -51,11 +51,17 @@ int RunReport(const CommandLine& cmd) {
     view.ClearProgress();
     if (nResult != 1) return kExitUnreadable;
 
-    const std::string strReport =
-        cmd.bTsv ? FormatTsvReport(view.GetForm(), view.GetHostList(), view.GetStatusList(),
-                                   pDoc->m_listBadLines)
-                 : FormatHumanReport(view.GetForm(), view.GetHostList(), view.GetStatusList());
-    if (!WriteAll(strReport)) {
+    bool bWritten = true;
+    const ReportWriter write = [&](std::string_view text) {
+        bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    };
+    if (cmd.bTsv) {
+        WriteTsvReport(view.GetForm(), view.GetHostList(), view.GetStatusList(),
+                       pDoc->m_listBadLines, write);
+    } else {
+        WriteHumanReport(view.GetForm(), view.GetHostList(), view.GetStatusList(), write);
+    }
+    if (!bWritten || std::fflush(stdout) != 0) {
         std::fputs("quelbrin: cannot write the report\n", stderr);
         return kExitWriteFailed;
     }

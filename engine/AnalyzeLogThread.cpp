@@ -72,9 +72,14 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     while (const CLogReader::Block* pBlock = reader.NextBlock()) {
         const std::vector<LineRecord>& records = pBlock->vecRecords;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            // The host slots of lines a little ahead are loaded while this one is counted.
+            // The host slots of lines well ahead, then the entries those slots name for lines
+            // nearer, are loaded while this line is counted.
+            if (i + 2 * kPrefetchAhead < records.size() &&
+                records[i + 2 * kPrefetchAhead].bWellFormed) {
+                doc.m_mapHosts.Prefetch(records[i + 2 * kPrefetchAhead].nHostHash);
+            }
             if (i + kPrefetchAhead < records.size() && records[i + kPrefetchAhead].bWellFormed) {
-                doc.m_mapHosts.Prefetch(records[i + kPrefetchAhead].nHostHash);
+                doc.m_mapHosts.PrefetchEntry(records[i + kPrefetchAhead].nHostHash);
             }
             if (doc.m_bStop.load(std::memory_order_relaxed)) return 0;
             const LineRecord& record = records[i];

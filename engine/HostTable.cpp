@@ -15,6 +15,24 @@ std::uint64_t Load64(const char* p) noexcept {
     return v;
 }
 
+std::uint32_t Load32(const char* p) noexcept {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether n bytes at a and b are equal. Up to 16 bytes (an IPv4 address) two overlapping loads
+// of each side decide, without a library call.
+bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    if (n >= 8) return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
+    if (n >= 4) return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
     const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
@@ -59,14 +77,24 @@ CHostTable::CHostTable() : m_vecSlots(kInitialSlots) {}
 void CHostTable::clear() {
     m_vecSlots.assign(kInitialSlots, Slot{});
     m_nSize = 0;
+    m_vecEntryBlocks.clear();
     m_vecKeyBlocks.clear();
     m_nBlockUsed = 0;
     m_nBlockSize = 0;
 }
 
-bool CHostTable::Slot::Holds(std::string_view host, std::uint64_t hash) const noexcept {
-    return nHash == hash && nKeyLen == host.size() &&
-           std::memcmp(Key().data(), host.data(), host.size()) == 0;
+bool CHostTable::Holds(Slot slot, std::string_view host, std::uint64_t nHash) const noexcept {
+    if ((slot >> 32) != (nHash & 0xFFFFFFFFu)) return false;
+    const Stored& stored = At(IndexOf(slot));
+    return stored.nKeyLen == host.size() &&
+           SameBytes(stored.Key().data(), host.data(), host.size());
+}
+
+std::size_t CHostTable::FindSlot(std::string_view host, std::uint64_t nHash) const noexcept {
+    const std::size_t mask = m_vecSlots.size() - 1;
+    std::size_t i = nHash & mask;
+    while (m_vecSlots[i] != 0 && !Holds(m_vecSlots[i], host, nHash)) i = (i + 1) & mask;
+    return i;
 }
 
 const char* CHostTable::StoreLongKey(std::string_view host) {
@@ -81,62 +109,66 @@ const char* CHostTable::StoreLongKey(std::string_view host) {
     return p;
 }
 
-CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t nHash) {
-    std::size_t mask = m_vecSlots.size() - 1;
-    std::size_t i = nHash & mask;
-    for (; !m_vecSlots[i].IsEmpty(); i = (i + 1) & mask) {
-        Slot& slot = m_vecSlots[i];
-        if (slot.Holds(host, nHash)) return {slot.Key(), &slot.counts};
+CHostTable::Stored& CHostTable::Append(std::string_view host) {
+    if ((m_nSize >> kEntriesPerBlockShift) == m_vecEntryBlocks.size()) {
+        m_vecEntryBlocks.push_back(
+            std::make_unique_for_overwrite<Stored[]>(std::size_t{1} << kEntriesPerBlockShift));
     }
-    // Keep the load factor at or below one half so that probe chains stay short.
-    if ((m_nSize + 1) * 2 > m_vecSlots.size()) {
-        Grow();
-        mask = m_vecSlots.size() - 1;
-        for (i = nHash & mask; !m_vecSlots[i].IsEmpty(); i = (i + 1) & mask) {
-        }
-    }
-    Slot& slot = m_vecSlots[i];
-    slot.nHash = nHash;
-    slot.nKeyLen = host.size();
+    Stored& stored = At(m_nSize);
+    stored.counts = HostCounts{};
+    stored.nKeyLen = static_cast<std::uint32_t>(host.size());
     if (host.size() <= kInlineKey) {
-        std::memcpy(slot.szInline, host.data(), host.size());
+        std::memcpy(stored.szInline, host.data(), host.size());
     } else {
-        slot.pKey = StoreLongKey(host);
+        stored.pKey = StoreLongKey(host);
     }
-    slot.counts = HostCounts{};
     ++m_nSize;
-    return {slot.Key(), &slot.counts};
+    return stored;
+}
+
+CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t nHash) {
+    std::size_t i = FindSlot(host, nHash);
+    if (m_vecSlots[i] != 0) {
+        Stored& stored = At(IndexOf(m_vecSlots[i]));
+        return {stored.Key(), &stored.counts};
+    }
+    // Keep the load factor at or below three quarters so that probe chains stay short.
+    if ((m_nSize + 1) * 4 > m_vecSlots.size() * 3) {
+        Grow();
+        i = FindSlot(host, nHash);
+    }
+    const std::size_t nIndex = m_nSize;
+    Stored& stored = Append(host);
+    m_vecSlots[i] = MakeSlot(nHash, nIndex);
+    return {stored.Key(), &stored.counts};
 }
 
 const HostCounts* CHostTable::Find(std::string_view host) const {
-    const std::uint64_t hash = HashBytes(host);
-    const std::size_t mask = m_vecSlots.size() - 1;
-    for (std::size_t i = hash & mask; !m_vecSlots[i].IsEmpty(); i = (i + 1) & mask) {
-        if (m_vecSlots[i].Holds(host, hash)) return &m_vecSlots[i].counts;
-    }
-    return nullptr;
+    const std::uint64_t nHash = HashBytes(host);
+    const Slot slot = m_vecSlots[FindSlot(host, nHash)];
+    return slot == 0 ? nullptr : &At(IndexOf(slot)).counts;
 }
 
 void CHostTable::Grow() {
     std::vector<Slot> old(m_vecSlots.size() * 2);
     old.swap(m_vecSlots);
     const std::size_t mask = m_vecSlots.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.IsEmpty()) continue;
-        std::size_t i = slot.nHash & mask;
-        while (!m_vecSlots[i].IsEmpty()) i = (i + 1) & mask;
+    for (const Slot slot : old) {
+        if (slot == 0) continue;
+        std::size_t i = (slot >> 32) & mask;
+        while (m_vecSlots[i] != 0) i = (i + 1) & mask;
         m_vecSlots[i] = slot;
     }
 }
 
-std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
+std::vector<std::uint32_t> CHostTable::SortedOrder() const {
     // Sorting a million hosts with memcmp through scattered keys is slow: the first sixteen
     // bytes (all of an IPv4 address), loaded big-endian, order almost every pair as two integer
     // comparisons in a compact array.
     struct Keyed {
         std::uint64_t nHigh;
         std::uint64_t nLow;
-        const Slot* pSlot;
+        std::uint32_t nEntry;
     };
     const auto bigEndian = [](std::string_view key, std::size_t nFrom) {
         std::uint64_t n = 0;
@@ -147,21 +179,28 @@ std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
     };
     std::vector<Keyed> keyed;
     keyed.reserve(m_nSize);
-    for (const Slot& slot : m_vecSlots) {
-        if (slot.IsEmpty()) continue;
-        keyed.push_back({bigEndian(slot.Key(), 0), bigEndian(slot.Key(), 8), &slot});
+    for (std::size_t n = 0; n < m_nSize; ++n) {
+        const std::string_view key = At(n).Key();
+        keyed.push_back({bigEndian(key, 0), bigEndian(key, 8), static_cast<std::uint32_t>(n)});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
         if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh;
         if (a.nLow != b.nLow) return a.nLow < b.nLow;
         // A shorter key padded with zero bytes ties with a longer one that has real zero bytes
         // there, and longer keys tie on their first sixteen bytes: the whole keys decide, in
         // char_traits<char> order, which compares bytes as unsigned.
-        return a.pSlot->Key() < b.pSlot->Key();
+        return At(a.nEntry).Key() < At(b.nEntry).Key();
     });
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const Keyed& k : keyed) order.push_back(k.nEntry);
+    return order;
+}
+
+std::vector<CHostTable::Entry> CHostTable::SortedEntries() const {
     std::vector<Entry> entries;
-    entries.reserve(keyed.size());
-    for (const Keyed& k : keyed) entries.push_back({k.pSlot->Key(), k.pSlot->counts});
+    entries.reserve(m_nSize);
+    for (const std::uint32_t n : SortedOrder()) entries.push_back(EntryAt(n));
     return entries;
 }
 

@@ -29,7 +29,7 @@ public:
     CHostTable();
 
     // The counters of `host`, created at zero when the host is new, with the table's own copy of
-    // the key. Both stay valid until the next FindOrInsert or clear.
+    // the key. Both stay valid until clear.
     struct Found {
         std::string_view host;
         HostCounts* pCounts;
@@ -41,6 +41,13 @@ public:
     void Prefetch(std::uint64_t nHash) const noexcept {
         __builtin_prefetch(&m_vecSlots[nHash & (m_vecSlots.size() - 1)]);
     }
+    // Starts loading the entry that the first slot for this hash names, if its tag matches: best
+    // called when the slot itself has been prefetched a while ago.
+    void PrefetchEntry(std::uint64_t nHash) const noexcept {
+        const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
+        if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu))
+            __builtin_prefetch(&At(IndexOf(slot)));
+    }
     // The counters of `host`, or nullptr.
     const HostCounts* Find(std::string_view host) const;
 
@@ -51,33 +58,56 @@ public:
     // Every entry, ordered by unsigned byte order of the host text. The views point into the
     // table: they stay valid until it changes.
     std::vector<Entry> SortedEntries() const;
+    // The same as entry numbers for EntryAt, four bytes each instead of thirty-two: two million
+    // hosts are listed in 8 MB.
+    std::vector<std::uint32_t> SortedOrder() const;
+    // Entry n (below size()) in the order hosts arrived.
+    Entry EntryAt(std::uint32_t n) const noexcept {
+        const Stored& stored = At(n);
+        return {stored.Key(), stored.counts};
+    }
 
 private:
-    // One cache line per slot, with short keys (every IPv4 and most IPv6 addresses) inside it,
-    // so that a lookup usually touches a single line of memory.
-    static constexpr std::size_t kInlineKey = 24;
-    static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
-    struct alignas(64) Slot {
-        std::uint64_t nHash = 0;
-        std::size_t nKeyLen = kEmpty;
+    // The hosts themselves, in arrival order, in blocks that never move: a new host is written
+    // once and growing the table moves only slots. Keys up to 16 bytes (every IPv4 address)
+    // are kept in the entry, longer ones in the key blocks.
+    static constexpr std::size_t kInlineKey = 16;
+    struct Stored {
+        HostCounts counts;
         union {
             char szInline[kInlineKey];
-            const char* pKey;  // in m_vecKeyBlocks, for longer keys
+            const char* pKey;
         };
-        HostCounts counts;
+        std::uint32_t nKeyLen;
 
-        bool IsEmpty() const noexcept { return nKeyLen == kEmpty; }
         std::string_view Key() const noexcept {
             return {nKeyLen <= kInlineKey ? szInline : pKey, nKeyLen};
         }
-        bool Holds(std::string_view host, std::uint64_t hash) const noexcept;
     };
+    static constexpr std::size_t kEntriesPerBlockShift = 14;
 
+    // A slot is 0 when empty, else the lower half of the key's hash above the entry's index plus
+    // one. Eight slots share a cache line, so a probe rarely leaves the first one; growing writes
+    // eight bytes per slot and finds each slot's new place in the slot itself (tables stay below
+    // 2^32 slots, so the place is part of the half kept).
+    using Slot = std::uint64_t;
+    static Slot MakeSlot(std::uint64_t nHash, std::size_t nIndex) noexcept {
+        return nHash << 32 | (nIndex + 1);
+    }
+    static std::size_t IndexOf(Slot slot) noexcept { return (slot & 0xFFFFFFFFu) - 1; }
+    Stored& At(std::size_t nIndex) const noexcept {
+        return m_vecEntryBlocks[nIndex >> kEntriesPerBlockShift]
+                               [nIndex & ((std::size_t{1} << kEntriesPerBlockShift) - 1)];
+    }
+    bool Holds(Slot slot, std::string_view host, std::uint64_t nHash) const noexcept;
+    std::size_t FindSlot(std::string_view host, std::uint64_t nHash) const noexcept;
+    Stored& Append(std::string_view host);
     const char* StoreLongKey(std::string_view host);
     void Grow();
 
     std::vector<Slot> m_vecSlots;
     std::size_t m_nSize = 0;
+    std::vector<std::unique_ptr<Stored[]>> m_vecEntryBlocks;
     std::vector<std::unique_ptr<char[]>> m_vecKeyBlocks;
     std::size_t m_nBlockUsed = 0;
     std::size_t m_nBlockSize = 0;

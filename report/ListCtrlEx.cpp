@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <utility>
 
 #include "engine/AtoiSaturating.h"
@@ -14,15 +13,6 @@ namespace {
 
 // The state bits that travel with a row when two rows are exchanged; the others stay put.
 constexpr unsigned kRowStateMask = 0xFF0F;
-
-// Bytes reserved in a new row for the cells after the first: enough for a host row's counts and
-// share.
-constexpr std::size_t kCellSlack = 24;
-
-template <typename T>
-int SignOfDifference(T a, T b) noexcept {
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
 
 // What strtof gives for a number beyond the float range that from_chars refused: an infinity
 // when its exponent is positive, zero when it is negative.
@@ -83,30 +73,137 @@ int CompareBytes(std::string_view a, std::string_view b) noexcept {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// A cell text as its sort type reads it. Comparing two keys is comparing the two texts; a sort
-// reads its pivot's key once instead of at every comparison.
-struct SortKey {
-    std::int64_t nValue = 0;  // SORT_INT and SORT_PERCENT
-    std::string_view text;    // SORT_TEXT
+// One row of a sort, read once per sort: its cell as the column's sort type reads it, as an
+// unsigned number that orders as the typed values do; the first bytes of the cell's text and
+// its length, which tell whether two short texts are identical (and order text columns) without
+// going back to the rows; and the row's index before the sort.
+struct SortItem {
+    std::uint64_t nKey;    // SORT_TEXT: bytes 0 to 7 of the text
+    std::uint64_t nBytes;  // SORT_TEXT: bytes 8 to 15; the other types: bytes 0 to 7
+    std::uint32_t nLength;
+    int nRow;
 };
 
-SortKey MakeSortKey(std::string_view text, int nSortType) noexcept {
-    switch (nSortType) {
-        case SORT_TEXT:
-            return {0, text};
-        case SORT_INT:
-            return {AtoiSaturating<std::int64_t>(text), {}};
-        case SORT_PERCENT:
-            return {PercentKey(text), {}};
-        default:
-            return {};  // an unregistered column: every pair compares equal
+// Eight bytes of a text from nFrom on, big-endian, padded with zero bytes: when two of these
+// differ (and the bytes before are equal), they order the texts as unsigned byte order does.
+std::uint64_t BigEndianBytes(std::string_view text, std::size_t nFrom) noexcept {
+    std::uint64_t n = 0;
+    for (std::size_t i = nFrom; i < nFrom + 8; ++i) {
+        n = n << 8 | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
     }
+    return n;
 }
 
-int CompareKeys(const SortKey& a, const SortKey& b, int nSortType) noexcept {
-    return nSortType == SORT_TEXT ? CompareBytes(a.text, b.text)
-                                  : SignOfDifference(a.nValue, b.nValue);
+std::uint64_t OrderedBits(std::int64_t n) noexcept {
+    return static_cast<std::uint64_t>(n) ^ (std::uint64_t{1} << 63);
 }
+
+SortItem MakeSortItem(std::string_view text, int nSortType, int nRow) noexcept {
+    SortItem item{0, BigEndianBytes(text, 0), static_cast<std::uint32_t>(text.size()), nRow};
+    switch (nSortType) {
+        case SORT_TEXT:
+            item.nKey = item.nBytes;
+            item.nBytes = BigEndianBytes(text, 8);
+            break;
+        case SORT_INT:
+            item.nKey = OrderedBits(AtoiSaturating<std::int64_t>(text));
+            break;
+        case SORT_PERCENT:
+            item.nKey = OrderedBits(PercentKey(text));
+            break;
+        default:
+            break;  // an unregistered column: every pair compares equal
+    }
+    return item;
+}
+
+// How many of a text's first bytes an item holds.
+std::size_t HeldBytes(int nSortType) noexcept {
+    return nSortType == SORT_TEXT ? 16 : 8;
+}
+
+// Negative, zero or positive as the text of a sorts before, with or after that of b. The texts
+// are asked for only when the items cannot tell.
+template <typename TextOf>
+int CompareItems(const SortItem& a, const SortItem& b, int nSortType, TextOf textOf) noexcept {
+    if (a.nKey != b.nKey) return a.nKey < b.nKey ? -1 : 1;
+    if (nSortType != SORT_TEXT) return 0;
+    if (a.nBytes != b.nBytes) return a.nBytes < b.nBytes ? -1 : 1;
+    // Equal first sixteen bytes: a text that ends within them is a prefix of the other (or, as
+    // long, identical to it).
+    if (a.nLength <= 16 || b.nLength <= 16) {
+        return a.nLength < b.nLength ? -1 : (a.nLength > b.nLength ? 1 : 0);
+    }
+    return CompareBytes(textOf(a), textOf(b));
+}
+
+template <typename TextOf>
+bool IdenticalTexts(const SortItem& a, const SortItem& b, int nSortType, TextOf textOf) noexcept {
+    // The key comes from the text: different keys, different texts.
+    if (a.nLength != b.nLength || a.nKey != b.nKey || a.nBytes != b.nBytes) return false;
+    return a.nLength <= HeldBytes(nSortType) || textOf(a) == textOf(b);
+}
+
+// The list's quicksort, run over precomputed keys instead of the rows: the same pivots,
+// comparisons and exchanges, so the same order, with each cell parsed once instead of at every
+// comparison, and no row moved until the order is known. Cell texts are read only for long
+// texts that the items cannot tell apart.
+template <typename CellOf>
+class CKeySort {
+public:
+    CKeySort(std::vector<SortItem>& vecItems, bool bAscending, int nSortType, CellOf cellOf)
+        : m_pItems(vecItems.data()),
+          m_bAscending(bAscending),
+          m_nSortType(nSortType),
+          m_cellOf(cellOf) {}
+
+    void Sort(int low, int high) {
+        // The two halves left by a partition are disjoint, so the order in which they are sorted
+        // does not change the result: recurse into the smaller one and loop on the larger one,
+        // which keeps the depth logarithmic on a million rows.
+        const auto textOf = [this](const SortItem& item) { return m_cellOf(item.nRow); };
+        while (low < high) {
+            // The pivot is read once and does not follow its row.
+            const SortItem pivot = m_pItems[low + (high - low) / 2];
+            const auto compare = [&](int i) {
+                return CompareItems(m_pItems[i], pivot, m_nSortType, textOf);
+            };
+            int lo = low;
+            int hi = high;
+            while (lo <= hi) {
+                if (m_bAscending) {
+                    while (lo < high && compare(lo) < 0) ++lo;
+                    while (hi > low && compare(hi) > 0) --hi;
+                } else {
+                    while (lo < high && compare(lo) > 0) ++lo;
+                    while (hi > low && compare(hi) < 0) --hi;
+                }
+                if (lo <= hi) {
+                    // Rows whose key texts are identical byte for byte are not exchanged; texts
+                    // that only compare equal ("12.5%" and "12.50%") are.
+                    SortItem& a = m_pItems[lo];
+                    SortItem& b = m_pItems[hi];
+                    if (!IdenticalTexts(a, b, m_nSortType, textOf)) std::swap(a, b);
+                    ++lo;
+                    --hi;
+                }
+            }
+            if (hi - low < high - lo) {
+                if (low < hi) Sort(low, hi);
+                low = lo;
+            } else {
+                if (lo < high) Sort(lo, high);
+                high = hi;
+            }
+        }
+    }
+
+private:
+    SortItem* m_pItems;
+    bool m_bAscending;
+    int m_nSortType;
+    CellOf m_cellOf;
+};
 
 }  // namespace
 
@@ -126,14 +223,15 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
     const bool bHadCells = GetColumnCount() > 0;
     m_vecColumns.insert(m_vecColumns.begin() + nIndex, std::move(column));
     if (bHadCells) {
-        for (ListRow& row : m_vecRows) row.cells.InsertEmpty(static_cast<std::size_t>(nIndex));
+        m_rows.InsertEmptyCell(static_cast<std::size_t>(nIndex));
     }
     NotifyRowsReset();
     return nIndex;
 }
 
 int CListCtrlEx::Compare(std::string_view a, std::string_view b, int nSortType) {
-    return CompareKeys(MakeSortKey(a, nSortType), MakeSortKey(b, nSortType), nSortType);
+    return CompareItems(MakeSortItem(a, nSortType, 0), MakeSortItem(b, nSortType, 1), nSortType,
+                        [&](const SortItem& item) { return item.nRow == 0 ? a : b; });
 }
 
 bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
@@ -145,81 +243,61 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
     high = std::min(high, GetItemCount() - 1);
     if (low >= high) return false;
 
-    // The reordering is tracked only for an observer, in an array beside the exchanges: a table
-    // of millions of rows sorts without a call per exchange.
+    // The sort hands over the whole reordering at once, which is what the observer hears: a table
+    // of millions of rows sorts without a call per moved row.
     const bool bObserved = IsObserved();
-    if (bObserved) {
-        m_pObserver->OnRowsAboutToBeSorted();
-        m_nSortFirst = low;
-        m_vecSortOrder.resize(static_cast<std::size_t>(high) - static_cast<std::size_t>(low) + 1);
-        std::iota(m_vecSortOrder.begin(), m_vecSortOrder.end(), low);
-    }
-    std::string strPivot;
-    SortRange(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high, strPivot);
-    if (bObserved) {
-        const std::vector<int> vecOldRows = std::exchange(m_vecSortOrder, {});
-        m_pObserver->OnRowsSorted(low, vecOldRows);
-    }
+    if (bObserved) m_pObserver->OnRowsAboutToBeSorted();
+    const std::vector<int> vecOrder =
+        SortedOrder(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high);
+    PermuteRows(low, vecOrder);
+    if (bObserved) m_pObserver->OnRowsSorted(low, vecOrder);
     return true;
 }
 
-void CListCtrlEx::SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high,
-                            std::string& strPivot) {
-    // The two halves left by a partition are disjoint, so the order in which they are sorted does
-    // not change the result: recurse into the smaller one and loop on the larger one, which keeps
-    // the depth logarithmic on a million rows.
-    while (low < high) {
-        // The pivot is read once and does not follow its row. A text key is copied, into a
-        // buffer that the whole sort shares, so that comparisons never allocate.
-        const std::string_view pivotText = Cell(low + (high - low) / 2, nCol);
-        const SortKey pivot = nSortType == SORT_TEXT
-                                  ? MakeSortKey(strPivot.assign(pivotText), nSortType)
-                                  : MakeSortKey(pivotText, nSortType);
-        const auto compareToPivot = [&](int nRow) {
-            return CompareKeys(MakeSortKey(Cell(nRow, nCol), nSortType), pivot, nSortType);
-        };
-        int lo = low;
-        int hi = high;
-        while (lo <= hi) {
-            if (bAscending) {
-                while (lo < high && compareToPivot(lo) < 0) ++lo;
-                while (hi > low && compareToPivot(hi) > 0) --hi;
-            } else {
-                while (lo < high && compareToPivot(lo) > 0) ++lo;
-                while (hi > low && compareToPivot(hi) < 0) --hi;
-            }
-            if (lo <= hi) {
-                // Rows whose key texts are identical byte for byte are not exchanged; texts
-                // that only compare equal ("12.5%" and "12.50%") are.
-                if (Cell(lo, nCol) != Cell(hi, nCol)) ExchangeRows(lo, hi);
-                ++lo;
-                --hi;
-            }
-        }
-        if (hi - low < high - lo) {
-            if (low < hi) SortRange(nCol, nSortType, bAscending, low, hi, strPivot);
-            low = lo;
-        } else {
-            if (lo < high) SortRange(nCol, nSortType, bAscending, lo, high, strPivot);
-            high = hi;
-        }
+std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
+                                          int high) const {
+    std::vector<SortItem> vecItems;
+    vecItems.reserve(static_cast<std::size_t>(high - low) + 1);
+    // After a sort the rows' cells lie scattered in memory: ask for the cells of rows a little
+    // ahead while this one is read, so that the reads overlap instead of waiting in turn.
+    constexpr int kAhead = 16;
+    for (int r = low; r <= high; ++r) {
+        if (high - r >= kAhead) m_rows.Prefetch(static_cast<std::size_t>(r) + kAhead);
+        vecItems.push_back(MakeSortItem(Cell(r, nCol), nSortType, r));
     }
+    const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
+    CKeySort<decltype(cellOf)> sort(vecItems, bAscending, nSortType, cellOf);
+    sort.Sort(0, high - low);
+    std::vector<int> vecOrder;
+    vecOrder.reserve(vecItems.size());
+    for (const SortItem& item : vecItems) vecOrder.push_back(item.nRow);
+    return vecOrder;
 }
 
-void CListCtrlEx::ExchangeRows(int nFirst, int nSecond) {
-    ListRow& first = m_vecRows[static_cast<std::size_t>(nFirst)];
-    ListRow& second = m_vecRows[static_cast<std::size_t>(nSecond)];
-    // The bytes move and each row's block stays at its position, so that a sort scanning
-    // neighbouring rows reads neighbouring memory.
-    first.cells.SwapContents(second.cells);
-    std::swap(first.nImage, second.nImage);
-    std::swap(first.nData, second.nData);
-    const unsigned nFirstState = first.nState;
-    first.nState = (first.nState & ~kRowStateMask) | (second.nState & kRowStateMask);
-    second.nState = (second.nState & ~kRowStateMask) | (nFirstState & kRowStateMask);
-    if (!m_vecSortOrder.empty()) {
-        std::swap(m_vecSortOrder[static_cast<std::size_t>(nFirst - m_nSortFirst)],
-                  m_vecSortOrder[static_cast<std::size_t>(nSecond - m_nSortFirst)]);
+void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
+    std::vector<CRowStore::Row>& rows = m_rows.Rows();
+    const auto base = static_cast<std::size_t>(nFirst);
+    // Some state bits belong to the position, not the row: they stay where they are. Each cycle
+    // of the permutation is followed once, so every row moves straight to its place without a
+    // second copy of the rows.
+    const auto place = [&](std::size_t i, const CRowStore::Row& row) {
+        const unsigned nStay = rows[base + i].nState & ~kRowStateMask;
+        rows[base + i] = row;
+        rows[base + i].nState = (row.nState & kRowStateMask) | nStay;
+    };
+    std::vector<bool> vecPlaced(vecOrder.size());
+    for (std::size_t start = 0; start < vecOrder.size(); ++start) {
+        if (vecPlaced[start]) continue;
+        const CRowStore::Row held = rows[base + start];
+        std::size_t i = start;
+        for (;;) {
+            vecPlaced[i] = true;
+            const std::size_t from = static_cast<std::size_t>(vecOrder[i]) - base;
+            if (from == start) break;
+            place(i, rows[base + from]);
+            i = from;
+        }
+        place(i, held);
     }
 }
 
@@ -234,31 +312,39 @@ void CListCtrlEx::OnColumnClick(int nCol) {
 }
 
 int CListCtrlEx::InsertItem(std::string_view text) {
+    return InsertItem(std::span<const std::string_view>(&text, 1));
+}
+
+int CListCtrlEx::InsertItem(std::span<const std::string_view> cells) {
+    const std::string_view text = cells.empty() ? std::string_view{} : cells.front();
     // Rows usually arrive in order: append without searching.
-    auto it = m_vecRows.end();
-    if (!m_vecRows.empty() && CompareBytes(m_vecRows.back().cells[0], text) > 0) {
-        it = std::upper_bound(m_vecRows.begin(), m_vecRows.end(), text,
-                              [](std::string_view key, const ListRow& row) {
-                                  return CompareBytes(key, row.cells[0]) < 0;
-                              });
+    std::size_t nIndex = m_rows.size();
+    if (!m_rows.empty() && CompareBytes(Cell(GetItemCount() - 1, 0), text) > 0) {
+        std::size_t lo = 0;
+        std::size_t hi = m_rows.size();
+        while (lo < hi) {  // the first row whose first cell sorts after `text`
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (CompareBytes(text, m_rows.Cell(mid, 0)) < 0) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        nIndex = lo;
     }
-    const auto nIndex = static_cast<int>(it - m_vecRows.begin());
     NotifyRowsAboutToBeReset();
-    ListRow& row = *m_vecRows.emplace(it);
-    // Room for the other cells' texts too: a fill sets them next, without allocating again.
-    row.cells.Reset(text, static_cast<std::size_t>(std::max(GetColumnCount(), 1)), kCellSlack);
+    m_rows.InsertRow(nIndex, cells);
     NotifyRowsReset();
-    return nIndex;
+    return static_cast<int>(nIndex);
 }
 
 void CListCtrlEx::SetItemCount(int nItems) {
-    if (nItems <= 0 || static_cast<std::size_t>(nItems) <= m_vecRows.capacity()) return;
-    m_vecRows.reserve(static_cast<std::size_t>(nItems));
+    if (nItems > 0) m_rows.Reserve(static_cast<std::size_t>(nItems));
 }
 
 bool CListCtrlEx::DeleteAllItems() {
     NotifyRowsAboutToBeReset();
-    m_vecRows.clear();
+    m_rows.clear();
     NotifyRowsReset();
     return true;
 }
@@ -270,42 +356,42 @@ std::string_view CListCtrlEx::GetItemText(int nRow, int nCol) const {
 
 bool CListCtrlEx::SetItemText(int nRow, int nCol, std::string_view text) {
     if (!IsCell(nRow, nCol)) return false;
-    m_vecRows[static_cast<std::size_t>(nRow)].cells.Set(static_cast<std::size_t>(nCol), text);
+    m_rows.SetCell(static_cast<std::size_t>(nRow), static_cast<std::size_t>(nCol), text);
     NotifyRowChanged(nRow);
     return true;
 }
 
 unsigned CListCtrlEx::GetItemState(int nRow, unsigned nMask) const {
     if (!IsRow(nRow)) return 0;
-    return m_vecRows[static_cast<std::size_t>(nRow)].nState & nMask;
+    return m_rows[static_cast<std::size_t>(nRow)].nState & nMask;
 }
 
 bool CListCtrlEx::SetItemState(int nRow, unsigned nState, unsigned nMask) {
     if (!IsRow(nRow)) return false;
-    unsigned& nRowState = m_vecRows[static_cast<std::size_t>(nRow)].nState;
+    unsigned& nRowState = m_rows[static_cast<std::size_t>(nRow)].nState;
     nRowState = (nRowState & ~nMask) | (nState & nMask);
     NotifyRowChanged(nRow);
     return true;
 }
 
 std::intptr_t CListCtrlEx::GetItemData(int nRow) const {
-    return IsRow(nRow) ? m_vecRows[static_cast<std::size_t>(nRow)].nData : 0;
+    return IsRow(nRow) ? m_rows[static_cast<std::size_t>(nRow)].nData : 0;
 }
 
 bool CListCtrlEx::SetItemData(int nRow, std::intptr_t nData) {
     if (!IsRow(nRow)) return false;
-    m_vecRows[static_cast<std::size_t>(nRow)].nData = nData;
+    m_rows[static_cast<std::size_t>(nRow)].nData = nData;
     NotifyRowChanged(nRow);
     return true;
 }
 
 int CListCtrlEx::GetItemImage(int nRow) const {
-    return IsRow(nRow) ? m_vecRows[static_cast<std::size_t>(nRow)].nImage : -1;
+    return IsRow(nRow) ? m_rows[static_cast<std::size_t>(nRow)].nImage : -1;
 }
 
 bool CListCtrlEx::SetItemImage(int nRow, int nImage) {
     if (!IsRow(nRow)) return false;
-    m_vecRows[static_cast<std::size_t>(nRow)].nImage = nImage;
+    m_rows[static_cast<std::size_t>(nRow)].nImage = nImage;
     NotifyRowChanged(nRow);
     return true;
 }
@@ -318,21 +404,38 @@ void CListCtrlEx::SetRedraw(bool bRedraw) {
     if (bRedraw) NotifyRowsReset();
 }
 
-std::vector<ListRow> CListCtrlEx::ReleaseRows() {
+CRowStore CListCtrlEx::ReleaseRows() {
     NotifyRowsAboutToBeReset();
-    std::vector<ListRow> rows = std::move(m_vecRows);
-    m_vecRows.clear();
+    CRowStore rows = std::move(m_rows);
+    m_rows = CRowStore();
+    m_rows.SetCellCount(rows.CellCount());
     NotifyRowsReset();
     return rows;
 }
 
-void CListCtrlEx::ReplaceRows(std::vector<ListRow> rows) {
+void CListCtrlEx::ReplaceRows(CRowStore rows) {
     NotifyRowsAboutToBeReset();
-    m_vecRows = std::move(rows);
+    m_rows = std::move(rows);
     // Every row holds one cell per column, so that cell access and exchanges need no checks.
-    const auto nCells = static_cast<std::size_t>(std::max(GetColumnCount(), 1));
-    for (ListRow& row : m_vecRows) row.cells.Resize(nCells);
+    m_rows.SetCellCount(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
     NotifyRowsReset();
+}
+
+void CListCtrlEx::ReplaceRows(const std::vector<ListRow>& rows) {
+    CRowStore store;
+    store.SetCellCount(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
+    store.Reserve(rows.size());
+    std::vector<std::string_view> vecCells;
+    for (const ListRow& row : rows) {
+        vecCells.clear();
+        for (std::size_t c = 0; c < row.cells.size(); ++c) vecCells.push_back(row.cells[c]);
+        store.InsertRow(store.size(), vecCells);
+        CRowStore::Row& stored = store[store.size() - 1];
+        stored.nState = row.nState;
+        stored.nImage = row.nImage;
+        stored.nData = row.nData;
+    }
+    ReplaceRows(std::move(store));
 }
 
 bool CListCtrlEx::IsRow(int nRow) const {
@@ -340,8 +443,7 @@ bool CListCtrlEx::IsRow(int nRow) const {
 }
 
 bool CListCtrlEx::IsCell(int nRow, int nCol) const {
-    return IsRow(nRow) && nCol >= 0 &&
-           static_cast<std::size_t>(nCol) < m_vecRows[static_cast<std::size_t>(nRow)].cells.size();
+    return IsRow(nRow) && nCol >= 0 && static_cast<std::size_t>(nCol) < m_rows.CellCount();
 }
 
 void CListCtrlEx::NotifyRowsAboutToBeReset() {

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "report/RowCells.h"
+#include "report/RowStore.h"
 
 namespace quelbrin {
 
@@ -41,6 +43,7 @@ struct ListColumn {
     int nSubItem = -1;
 };
 
+// A row as a value, to hand a list rows built elsewhere.
 struct ListRow {
     CRowCells cells;  // one per column; raw bytes
     int nImage = -1;
@@ -91,10 +94,12 @@ public:
     const ListColumn& GetColumn(int nCol) const {
         return m_vecColumns[static_cast<std::size_t>(nCol)];
     }
-    int GetItemCount() const { return static_cast<int>(m_vecRows.size()); }
+    int GetItemCount() const { return static_cast<int>(m_rows.size()); }
     // Inserts a row whose first cell is `text`, keeping the rows in ascending unsigned byte order
     // of their first cells (after any equal ones). Returns the row's index.
     int InsertItem(std::string_view text);
+    // The same with every cell of the row given at once.
+    int InsertItem(std::span<const std::string_view> cells);
     // Makes room for nItems rows before a large fill, as the platform's list does.
     void SetItemCount(int nItems);
     bool DeleteAllItems();
@@ -111,8 +116,9 @@ public:
     void SetRedraw(bool bRedraw);
 
     // Hands all rows over, leaving the list empty; and the reverse. Columns and sort state stay.
-    std::vector<ListRow> ReleaseRows();
-    void ReplaceRows(std::vector<ListRow> rows);
+    CRowStore ReleaseRows();
+    void ReplaceRows(CRowStore rows);
+    void ReplaceRows(const std::vector<ListRow>& rows);
 
     void SetObserver(IListObserver* pObserver) { m_pObserver = pObserver; }
 
@@ -120,11 +126,14 @@ public:
     bool IsSortAscending() const { return m_bAscending; }
 
 private:
-    void SortRange(std::size_t nCol, int nSortType, bool bAscending, int low, int high,
-                   std::string& strPivot);
-    void ExchangeRows(int nFirst, int nSecond);
+    // The quicksort of rows low..high by column nCol, run on the rows' keys: element i is the
+    // index of the row that belongs at low + i.
+    std::vector<int> SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
+                                 int high) const;
+    // Moves the row vecOrder[i] to nFirst + i for every i, as exchanges would have moved it.
+    void PermuteRows(int nFirst, const std::vector<int>& vecOrder);
     std::string_view Cell(int nRow, std::size_t nCol) const {
-        return m_vecRows[static_cast<std::size_t>(nRow)].cells[nCol];
+        return m_rows.Cell(static_cast<std::size_t>(nRow), nCol);
     }
     bool IsRow(int nRow) const;
     bool IsCell(int nRow, int nCol) const;
@@ -138,13 +147,9 @@ private:
     std::map<int, int> m_mapColType;
 
     std::vector<ListColumn> m_vecColumns;
-    std::vector<ListRow> m_vecRows;
+    CRowStore m_rows;
     IListObserver* m_pObserver = nullptr;
     bool m_bRedraw = true;
-    // While a sort is observed: the old index of the row now at m_nSortFirst + i. Exchanges keep
-    // it in step, so the observer learns the whole reordering once, after the sort.
-    std::vector<int> m_vecSortOrder;
-    int m_nSortFirst = 0;
 };
 
 }  // namespace quelbrin

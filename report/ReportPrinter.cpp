@@ -12,6 +12,16 @@ namespace quelbrin {
 namespace {
 
 constexpr std::string_view kColumnGap = "  ";
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+// Hands what is written so far to the writer once it is large, so that a report of millions of
+// rows never sits in memory whole. Without a writer the text just grows.
+void FlushIfFull(std::string& out, const ReportWriter& write) {
+    if (write && out.size() >= kFlushBytes) {
+        write(out);
+        out.clear();
+    }
+}
 
 // The length of the UTF-8 sequence at the start of `text` and its code point; 0 when the
 // bytes there are not a valid, shortest-form sequence of a Unicode scalar value.
@@ -59,7 +69,8 @@ void AppendHexEscape(std::string& out, unsigned char c) {
 }
 
 // One table as aligned text: the caption, the headings, then the rows top to bottom.
-void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& list) {
+void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& list,
+                 const ReportWriter& write) {
     out += caption;
     out += '\n';
     const int nColumns = list.GetColumnCount();
@@ -102,6 +113,7 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
         appendLine([&](int c) -> std::string_view {
             return strCell = EscapeForTerminal(list.GetItemText(r, c));
         });
+        FlushIfFull(out, write);
     }
 }
 
@@ -115,7 +127,8 @@ void AppendRecord(std::string& out, std::string_view kind,
     out += '\n';
 }
 
-void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx& list) {
+void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx& list,
+                      const ReportWriter& write) {
     for (int r = 0; r < list.GetItemCount(); ++r) {
         out += kind;
         for (int c = 0; c < list.GetColumnCount(); ++c) {
@@ -123,6 +136,7 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
             out += EscapeTsvField(list.GetItemText(r, c));
         }
         out += '\n';
+        FlushIfFull(out, write);
     }
 }
 
@@ -183,8 +197,8 @@ std::size_t TerminalWidth(std::string_view text) {
     return width;
 }
 
-std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
-                              const CListCtrlEx& listStatus) {
+void WriteHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
+                      const CListCtrlEx& listStatus, const ReportWriter& write) {
     std::string out;
     for (const auto& [label, value] : {std::pair{res::kLabelRequests, &form.strRequests},
                                        std::pair{res::kLabelTraffic, &form.strTraffic},
@@ -196,23 +210,42 @@ std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost
         out += '\n';
     }
     out += '\n';
-    AppendTable(out, EscapeForTerminal(form.strHostCaption), listHost);
+    AppendTable(out, EscapeForTerminal(form.strHostCaption), listHost, write);
     out += '\n';
-    AppendTable(out, res::kStatusCaption, listStatus);
-    return out;
+    AppendTable(out, res::kStatusCaption, listStatus, write);
+    write(out);
 }
 
-std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                            const CListCtrlEx& listStatus, const CLineNumberList& badLines) {
+void WriteTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
+                    const CListCtrlEx& listStatus, const CLineNumberList& badLines,
+                    const ReportWriter& write) {
     std::string out;
     AppendRecord(out, "requests", {form.strRequests});
     AppendRecord(out, "traffic", {form.strTraffic});
     AppendRecord(out, "malformed", {form.strMalformed});
     AppendRecord(out, "lines", {form.strLine});
     AppendRecord(out, "caption", {form.strHostCaption});
-    AppendRowRecords(out, "host", listHost);
-    AppendRowRecords(out, "status", listStatus);
-    for (const std::int64_t nLine : badLines) AppendRecord(out, "bad", {FormatDecimal(nLine)});
+    AppendRowRecords(out, "host", listHost, write);
+    AppendRowRecords(out, "status", listStatus, write);
+    for (const std::int64_t nLine : badLines) {
+        AppendRecord(out, "bad", {FormatDecimal(nLine)});
+        FlushIfFull(out, write);
+    }
+    write(out);
+}
+
+std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
+                              const CListCtrlEx& listStatus) {
+    std::string out;
+    WriteHumanReport(form, listHost, listStatus, [&](std::string_view text) { out += text; });
+    return out;
+}
+
+std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
+                            const CListCtrlEx& listStatus, const CLineNumberList& badLines) {
+    std::string out;
+    WriteTsvReport(form, listHost, listStatus, badLines,
+                   [&](std::string_view text) { out += text; });
     return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,15 +19,23 @@ struct FormTexts {
     std::string strHostCaption;  // the caption above the host table
 };
 
+// Receives a report piece by piece, in order.
+using ReportWriter = std::function<void(std::string_view)>;
+
 // The whole form for a reader: labels with their fields, then the host table and the status
 // table with their captions and headings, columns aligned for a terminal.
 std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
                               const CListCtrlEx& listStatus);
+void WriteHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
+                      const CListCtrlEx& listStatus, const ReportWriter& write);
 
 // The same as records for a program: one per line, fields separated by TAB, each field escaped
 // with EscapeTsvField. Ends with one `bad` record per malformed line number.
 std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
                             const CListCtrlEx& listStatus, const CLineNumberList& badLines);
+void WriteTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
+                    const CListCtrlEx& listStatus, const CLineNumberList& badLines,
+                    const ReportWriter& write);
 
 // Backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other byte unchanged.
 std::string EscapeTsvField(std::string_view field);

@@ -8,9 +8,9 @@
 
 namespace quelbrin {
 
-// The cell texts of one list row, kept in a single block: each cell as a 32-bit length followed
-// by its bytes. A row costs one allocation at most, and a host row fits in one cache line, which
-// is what makes filling and sorting a million rows fast.
+// The cell texts of one list row as a value, kept in a single block: each cell as a 32-bit length
+// followed by its bytes. Rows built away from a list travel in this form (ListRow); a list keeps
+// its own rows in a CRowStore.
 class CRowCells {
 public:
     CRowCells() = default;

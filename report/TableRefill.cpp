@@ -18,9 +18,11 @@ void FillStatusTable(const CLogStatistics& stats, CListCtrlEx& listStatus) {
     listStatus.DeleteAllItems();
     const double requests = static_cast<double>(stats.m_nRequests);
     for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries()) {
-        const int nRow = listStatus.InsertItem(FormatDecimal(std::int64_t{nStatus}));
-        listStatus.SetItemText(nRow, 1, FormatDecimal(nCount));
-        listStatus.SetItemText(nRow, 2, FormatShare(static_cast<double>(nCount), requests));
+        const std::string strStatus = FormatDecimal(std::int64_t{nStatus});
+        const std::string strCount = FormatDecimal(nCount);
+        const std::string strShare = FormatShare(static_cast<double>(nCount), requests);
+        const std::string_view cells[] = {strStatus, strCount, strShare};
+        listStatus.InsertItem(cells);
     }
     listStatus.SortTextItems(kCountColumn, false, 0, -1);
     listStatus.SetRedraw(true);
@@ -30,13 +32,18 @@ void FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost) {
     listHost.SetRedraw(false);
     listHost.DeleteAllItems();
     const double total = static_cast<double>(stats.m_nTotalBytes);
-    const std::vector<CHostTable::Entry> vecEntries = stats.m_mapHosts.SortedEntries();
-    listHost.SetItemCount(static_cast<int>(vecEntries.size()));
-    for (const CHostTable::Entry& entry : vecEntries) {
-        const int nRow = listHost.InsertItem(entry.host);
-        listHost.SetItemText(nRow, 1, FormatDecimal(entry.counts.nHits));
-        listHost.SetItemText(nRow, 2, FormatDecimal(entry.counts.nBytes));
-        listHost.SetItemText(nRow, 3, FormatShare(static_cast<double>(entry.counts.nBytes), total));
+    {
+        const std::vector<std::uint32_t> vecOrder = stats.m_mapHosts.SortedOrder();
+        listHost.SetItemCount(static_cast<int>(vecOrder.size()));
+        for (const std::uint32_t n : vecOrder) {
+            const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
+            const std::string strHits = FormatDecimal(entry.counts.nHits);
+            const std::string strBytes = FormatDecimal(entry.counts.nBytes);
+            const std::string strShare =
+                FormatShare(static_cast<double>(entry.counts.nBytes), total);
+            const std::string_view cells[] = {entry.host, strHits, strBytes, strShare};
+            listHost.InsertItem(cells);
+        }
     }
     listHost.SortTextItems(kCountColumn, false, 0, -1);
     listHost.SetRedraw(true);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 
 #include "engine/AtoiSaturating.h"
@@ -226,6 +230,81 @@ TEST(HostTable, SortedEntriesOrderKeysThatShareLongPrefixesOrEndInZeroBytes) {
     std::vector<std::string> order;
     for (const auto& entry : table.SortedEntries()) order.emplace_back(entry.host);
     EXPECT_EQ(order, expected);
+}
+
+// Random keys of every shape the table stores differently: IPv4 addresses kept in the entry,
+// IPv6 addresses and names longer than that spread over several key blocks while the table grows,
+// one key longer than a whole block, and keys whose hashes are forced to collide in full.
+TEST(HostTable, AgreesWithAnOrderedMapOnRandomKeys) {
+    std::mt19937_64 random(77);
+    const auto randomKey = [&]() -> std::string {
+        char sz[80];
+        switch (random() % 4) {
+            case 0:
+                std::snprintf(sz, sizeof sz, "%u.%u.%u.%u", unsigned(random() % 256),
+                              unsigned(random() % 256), unsigned(random() % 4),
+                              unsigned(random() % 256));
+                return sz;
+            case 1:
+                std::snprintf(sz, sizeof sz, "2001:db8:%x::%x", unsigned(random() % 65536),
+                              unsigned(random() % 8));
+                return sz;
+            case 2:
+                return "crawler-" + std::to_string(random() % 30000) +
+                       ".very-long-host-name.example.net";
+            default:
+                return std::string(random() % 20, static_cast<char>('a' + random() % 3));
+        }
+    };
+    CHostTable table;
+    std::map<std::string, HostCounts> expected;
+    const std::string strHuge(std::size_t{300} << 10, 'z');
+    // A few keys all with the same hash: only their bytes tell them apart.
+    // None of them is a key that randomKey makes.
+    const std::vector<std::string> vecColliding = {"10.0.0.256", "10.0.1.256", "2001:db8::cafe:1",
+                                                   "a-name-longer-than-sixteen-bytes", "x"};
+    constexpr std::uint64_t kSameHash = 0x123456789abcdefull;
+    for (int i = 0; i < 200000; ++i) {
+        const int nKind = static_cast<int>(random() % 100);
+        std::string key;
+        CHostTable::Found found{};
+        if (nKind == 0) {
+            key = vecColliding[random() % vecColliding.size()];
+            found = table.FindOrInsert(key, kSameHash);
+        } else {
+            key = i == 100000 ? strHuge : randomKey();
+            found = table.FindOrInsert(key);
+        }
+        ASSERT_EQ(found.host, key);
+        const std::int64_t nSize = static_cast<std::int64_t>(random() % 1000);
+        ++found.pCounts->nHits;
+        found.pCounts->nBytes += nSize;
+        HostCounts& counts = expected[key];
+        ++counts.nHits;
+        counts.nBytes += nSize;
+        ASSERT_EQ(table.size(), expected.size());
+    }
+    const std::vector<CHostTable::Entry> entries = table.SortedEntries();
+    ASSERT_EQ(entries.size(), expected.size());
+    auto it = expected.begin();
+    for (const CHostTable::Entry& entry : entries) {
+        ASSERT_EQ(entry.host, it->first);
+        EXPECT_EQ(entry.counts.nHits, it->second.nHits) << it->first;
+        EXPECT_EQ(entry.counts.nBytes, it->second.nBytes) << it->first;
+        // Keys of ordinary hashes are found again by Find, which hashes them itself.
+        if (std::find(vecColliding.begin(), vecColliding.end(), it->first) == vecColliding.end()) {
+            const HostCounts* pCounts = table.Find(it->first);
+            ASSERT_NE(pCounts, nullptr) << it->first;
+            EXPECT_EQ(pCounts->nHits, it->second.nHits);
+        }
+        ++it;
+    }
+    EXPECT_EQ(table.Find("not-a-host-that-was-ever-inserted"), nullptr);
+    for (const std::string& key : vecColliding) {
+        if (expected.count(key) != 0) {
+            EXPECT_EQ(table.FindOrInsert(key, kSameHash).pCounts->nHits, expected[key].nHits);
+        }
+    }
 }
 
 struct AtoiCase {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/ListCtrlEx.h"
+#include "tests/TextSortReference.h"
 
 namespace quelbrin {
 namespace {
@@ -24,7 +25,7 @@ CListCtrlEx MakeList(const std::vector<int>& vecTypes,
         row.cells = CRowCells(vecRows[r]);
         row.nData = static_cast<std::intptr_t>(r);  // the row's original position
     }
-    list.ReplaceRows(std::move(rows));
+    list.ReplaceRows(rows);
     return list;
 }
 
@@ -309,10 +310,10 @@ TEST(Cells, OutsideTheListReadEmptyAndRefuseWrites) {
 TEST(Rows, ReleaseAndReplaceKeepColumnsAndSortState) {
     CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, {{"a", "1"}, {"b", "2"}});
     list.OnColumnClick(1);
-    std::vector<ListRow> rows = list.ReleaseRows();
+    CRowStore rows = list.ReleaseRows();
     EXPECT_EQ(list.GetItemCount(), 0);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].cells[0], "b");
+    EXPECT_EQ(rows.Cell(0, 0), "b");
     CListCtrlEx other;
     other.InsertColumn(0, "x", LVCFMT_LEFT, SORT_TEXT);
     other.InsertColumn(1, "y", LVCFMT_LEFT, SORT_INT);
@@ -374,7 +375,7 @@ TEST(Observer, HearsEachChangeAnnouncedBeforeItAndNothingWhileRedrawIsOff) {
     list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     // A sort that exchanges many rows tells of them once, before and after.
     list.OnColumnClick(1);
-    list.ReplaceRows({});
+    list.ReplaceRows(CRowStore());
     EXPECT_EQ(observer.vecEvents,
               (std::vector<std::string>{"changed 2-2 @3", "changed 0-0 @3", "begin sort @3",
                                         "sorted from 0 @3", "begin reset @3", "reset @0"}));
@@ -405,6 +406,88 @@ TEST(Observer, LearnsWhereEverySortedRowCameFrom) {
         for (int i = 0; i <= nHigh - c.low; ++i) {
             EXPECT_EQ(list.GetItemData(c.low + i),
                       observer.vecLastOrder[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+// Cells drawn from a few values each, so that runs of equal keys are common, and texts that
+// compare equal without being identical ("07" and "7", "5.5%" and "5.50%").
+std::string RandomCell(int nSortType, std::mt19937& random) {
+    // Texts longer than the sixteen and eight bytes a sort keeps of them, some sharing those.
+    static const std::vector<std::string> kTexts = {"",
+                                                    "a",
+                                                    "ab",
+                                                    "abc",
+                                                    "b",
+                                                    "B",
+                                                    "a\xE4",
+                                                    "192.168.0.1",
+                                                    "192.168.0.10",
+                                                    "2001:db8::1",
+                                                    "abcdefghijklmnop",
+                                                    "abcdefghijklmnopq",
+                                                    "abcdefghijklmnopr",
+                                                    std::string("abcdefghijklmnop\0", 17)};
+    static const std::vector<std::string> kInts = {"0",
+                                                   "7",
+                                                   "07",
+                                                   " 7",
+                                                   "-3",
+                                                   "12",
+                                                   "12x",
+                                                   "",
+                                                   "99999999999999999999",
+                                                   "x",
+                                                   "123456789",
+                                                   "0123456789",
+                                                   "123456789x",
+                                                   "100000000000000000000"};
+    static const std::vector<std::string> kPercents = {
+        "0.00%", "5.5%", "5.50%", "12.34%", "100.00%",       "-1%",           "abc",
+        "1e40%", "",     "0.28%", "0.29%",  "12.340000000%", "12.3400000001%"};
+    const std::vector<std::string>& pool =
+        nSortType == SORT_TEXT ? kTexts : (nSortType == SORT_INT ? kInts : kPercents);
+    return pool[random() % pool.size()];
+}
+
+TEST(SortTextItems, FollowsTheTextComparingQuicksortExactly) {
+    const std::vector<int> vecTypes = {SORT_TEXT, SORT_INT, SORT_PERCENT, 0};
+    std::mt19937 random(20261216);
+    for (int nRound = 0; nRound < 300; ++nRound) {
+        const int nRows = static_cast<int>(random() % 120);
+        std::vector<reference::Row> vecExpected;
+        std::vector<std::vector<std::string>> vecCells;
+        for (int r = 0; r < nRows; ++r) {
+            std::vector<std::string> cells;
+            for (const int nType : vecTypes)
+                cells.push_back(RandomCell(nType == 0 ? SORT_TEXT : nType, random));
+            vecExpected.push_back({cells, r});
+            vecCells.push_back(std::move(cells));
+        }
+        CListCtrlEx list = MakeList(vecTypes, vecCells);
+        // Several sorts in a row, each starting from the order the previous one left, some of
+        // them over part of the rows only.
+        for (int nSort = 0; nSort < 4; ++nSort) {
+            const int nCol = static_cast<int>(random() % vecTypes.size());
+            const bool bAscending = random() % 2 == 0;
+            int low = 0;
+            int high = nRows - 1;
+            if (random() % 3 == 0 && nRows > 2) {
+                low = static_cast<int>(random() % static_cast<unsigned>(nRows));
+                high = low + static_cast<int>(random() % static_cast<unsigned>(nRows - low));
+            }
+            if (low < high) {
+                reference::SortRange(vecExpected, static_cast<std::size_t>(nCol),
+                                     vecTypes[static_cast<std::size_t>(nCol)], bAscending, low,
+                                     high);
+            }
+            list.SortTextItems(nCol, bAscending, low, high);
+            std::vector<std::intptr_t> vecExpectedData;
+            for (const reference::Row& row : vecExpected) vecExpectedData.push_back(row.nData);
+            ASSERT_EQ(RowData(list), vecExpectedData)
+                << "round " << nRound << ", sort " << nSort << " by column " << nCol
+                << (bAscending ? " ascending" : " descending") << " over rows " << low << ".."
+                << high;
         }
     }
 }

@@ -1,12 +1,19 @@
 // quelbrin-loggen: writes a realistic Apache access log, deterministically from a seed.
 //
 //   quelbrin-loggen [--format combined|common] [--seed N] [--hosts N] (--lines N | --bytes N)
+//   quelbrin-loggen [--format combined|common] [--seed N] --unique-hosts N
 //
 // Traffic looks like a public web server's: a few heavy clients and a long tail of hosts seen
 // once or twice, IPv4 and IPv6 addresses, mostly 200s with redirects, not-modified and errors,
-// `-` sizes on 304s, and (combined) referrers and user agents.
+// `-` sizes on 304s, and (combined) referrers and user agents. --hosts sets how many clients
+// there are to pick from: a 1 GiB log shows about 99,000 of 100,000 and 230,000 of 250,000.
+//
+// --unique-hosts N writes N lines, each from a client of its own, in shuffled order, one in ten
+// of them an IPv6 address: the worst case for the host table, as a scan or a botnet gives it.
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +30,14 @@ struct Options {
     std::uint64_t nHosts = 100000;
     std::uint64_t nLines = 0;
     std::uint64_t nBytes = 0;
+    std::uint64_t nUniqueHosts = 0;
 };
 
 [[noreturn]] void Usage() {
     std::fputs(
         "usage: quelbrin-loggen [--format combined|common] [--seed N] [--hosts N] "
-        "(--lines N | --bytes N)\n",
+        "(--lines N | --bytes N)\n"
+        "       quelbrin-loggen [--format combined|common] [--seed N] --unique-hosts N\n",
         stderr);
     std::exit(2);
 }
@@ -50,9 +59,15 @@ Options ParseArgs(int argc, char** argv) {
             opt.nLines = std::strtoull(value, nullptr, 10);
         } else if (arg == "--bytes") {
             opt.nBytes = std::strtoull(value, nullptr, 10);
+        } else if (arg == "--unique-hosts") {
+            opt.nUniqueHosts = std::strtoull(value, nullptr, 10);
         } else {
             Usage();
         }
+    }
+    if (opt.nUniqueHosts > 0) {
+        if (opt.nLines != 0 || opt.nBytes != 0 || opt.nUniqueHosts > UINT32_MAX) Usage();
+        return opt;
     }
     if ((opt.nLines == 0) == (opt.nBytes == 0) || opt.nHosts == 0) Usage();
     return opt;
@@ -125,6 +140,21 @@ std::string HostName(std::uint64_t nIndex) {
     return sz;
 }
 
+// Host number i of --unique-hosts: one in ten an IPv6 address carrying i, the others IPv4
+// addresses that i times an odd constant spreads over the whole space. Multiplying by an odd
+// number is a bijection modulo 2^32, so no two hosts share an address.
+std::string UniqueHostName(std::uint32_t i) {
+    char sz[64];
+    if (i % 10 == 7) {
+        std::snprintf(sz, sizeof sz, "2001:db8:%x:%x::%x", i >> 16, i & 0xffff, i % 4093 + 1);
+    } else {
+        const std::uint32_t a = i * 2654435761u;
+        std::snprintf(sz, sizeof sz, "%u.%u.%u.%u", a >> 24, a >> 16 & 0xff, a >> 8 & 0xff,
+                      a & 0xff);
+    }
+    return sz;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +164,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> vecHosts;
     vecHosts.reserve(opt.nHosts);
     for (std::uint64_t i = 0; i < opt.nHosts; ++i) vecHosts.push_back(HostName(i));
-    const auto pickHost = [&]() -> const std::string& {
+    std::vector<std::uint32_t> vecOrder;  // --unique-hosts: the hosts in the order of the lines
+    if (opt.nUniqueHosts > 0) {
+        vecOrder.resize(opt.nUniqueHosts);
+        for (std::uint32_t i = 0; i < vecOrder.size(); ++i) vecOrder[i] = i;
+        std::shuffle(vecOrder.begin(), vecOrder.end(), rng);
+    }
+    std::string strUnique;
+    const auto pickHost = [&](std::uint64_t nLine) -> const std::string& {
+        if (!vecOrder.empty()) return strUnique = UniqueHostName(vecOrder[nLine]);
         const double u = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
         const auto n = static_cast<double>(opt.nHosts);
         std::uint64_t idx = u < 0.3 ? static_cast<std::uint64_t>(u * 33.0) % opt.nHosts
@@ -147,7 +185,8 @@ int main(int argc, char** argv) {
     std::uint64_t nWritten = 0;
     std::uint64_t nSecond = 0;
     char line[1024];
-    for (std::uint64_t n = 0; opt.nLines ? n < opt.nLines : nWritten < opt.nBytes; ++n) {
+    const std::uint64_t nLines = opt.nUniqueHosts > 0 ? opt.nUniqueHosts : opt.nLines;
+    for (std::uint64_t n = 0; nLines ? n < nLines : nWritten < opt.nBytes; ++n) {
         nSecond += rng() % 3;
         const unsigned day = static_cast<unsigned>(nSecond / 86400 % 28) + 1;
         const unsigned month = static_cast<unsigned>(nSecond / (std::uint64_t{86400} * 28) % 12);
@@ -162,7 +201,7 @@ int main(int argc, char** argv) {
         int len = std::snprintf(
             line, sizeof line,
             "%s - %s [%02u/%s/2023:%02u:%02u:%02u +0000] \"%s %s HTTP/1.1\" %d %s",
-            pickHost().c_str(), rng() % 40 == 0 ? "alice" : "-", day, kMonths[month],
+            pickHost(n).c_str(), rng() % 40 == 0 ? "alice" : "-", day, kMonths[month],
             static_cast<unsigned>(nSecond / 3600 % 24), static_cast<unsigned>(nSecond / 60 % 60),
             static_cast<unsigned>(nSecond % 60), method, path, status, size);
         if (opt.bCombined) {

@@ -101,12 +101,17 @@ void CAnalysisSink::SetLineText(std::string_view text) {
 }
 
 void CAnalysisSink::SetMalformedText(std::string_view text) {
+    // Once a line is malformed this comes with every line; only a changed text is news.
+    if (text == m_strMalformedSent) return;
+    m_strMalformedSent.assign(text);
     std::lock_guard lock(m_mutex);
     m_pending.strMalformedText.emplace(text);
     QueueFlush();
 }
 
 void CAnalysisSink::Refresh(int nHint) {
+    // A refresh shows the counters, the malformed one among them: a run's next text is news.
+    m_strMalformedSent.clear();
     std::shared_ptr<const CLogStatistics> pStats;
     {
         std::lock_guard lock(m_mutex);

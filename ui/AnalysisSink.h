@@ -81,6 +81,9 @@ private:
     Pending m_pending;
     std::uint64_t m_nGeneration = 0;  // a flush queued before the latest ordered call is void
     bool m_bFlushQueued = false;
+    // The malformed text last queued. Only the worker calls the view operations, and one run's
+    // worker has ended before the next one starts, so this needs no lock.
+    std::string m_strMalformedSent;
 };
 
 // Wakes the sink's drain on the GUI thread.

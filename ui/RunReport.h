@@ -15,8 +15,8 @@ class CLogStatistics;
 struct CRunReport {
     CounterTexts counters;
     bool bHasTables = false;
-    std::vector<ListRow> vecStatusRows;  // sorted by count, highest first
-    std::vector<ListRow> vecHostRows;
+    CRowStore vecStatusRows;  // sorted by count, highest first
+    CRowStore vecHostRows;
     std::string strHostCaption;
 };
 

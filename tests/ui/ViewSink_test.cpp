@@ -89,6 +89,23 @@ TEST_F(ViewSinkTest, AValueSetAfterAnOrderedReportDoesNotOvertakeIt) {
     EXPECT_EQ(m_target.vecEvents, expected);
 }
 
+TEST_F(ViewSinkTest, AnUnchangedMalformedTextCrossesOnceUntilTheCountersAreShownAgain) {
+    const auto oneRound = [&](const char* pszFirst, const char* pszSecond) {
+        OnWorker([&] {
+            // The worker repeats the count with every line once one line was malformed.
+            for (int i = 0; i < 3; ++i) m_pSink->SetMalformedText(pszFirst);
+        });
+        QCoreApplication::processEvents();
+        OnWorker([&] { m_pSink->SetMalformedText(pszSecond); });
+        QCoreApplication::processEvents();
+    };
+    oneRound("1", "1");
+    OnWorker([&] { m_pSink->Refresh(kHintRunStarted); });  // shows malformed "0"
+    oneRound("1", "2");
+    const std::vector<std::string> expected = {"bad 1", "report 2 0", "bad 1", "bad 2"};
+    EXPECT_EQ(m_target.vecEvents, expected);
+}
+
 TEST_F(ViewSinkTest, NothingArrivesAfterDetachEvenWhenQueuedBefore) {
     OnWorker([&] {
         m_pSink->SetProgressRange(10);

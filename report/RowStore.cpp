@@ -1,0 +1,141 @@
+#include "report/RowStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quelbrin {
+namespace {
+
+constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
+constexpr std::size_t kBlockSize = 1 << 20;
+
+std::uint32_t LengthAt(const char* p) noexcept {
+    std::uint32_t n;
+    std::memcpy(&n, p, kLengthBytes);
+    return n;
+}
+
+}  // namespace
+
+std::string_view CRowStore::Cell(std::size_t nRow, std::size_t nCol) const noexcept {
+    const char* p = m_vecRows[nRow].pCells;
+    for (std::size_t i = 0; i < nCol; ++i) p += kLengthBytes + LengthAt(p);
+    return {p + kLengthBytes, LengthAt(p)};
+}
+
+std::size_t CRowStore::RowBytes(const char* pCells) const noexcept {
+    const char* p = pCells;
+    for (std::size_t i = 0; i < m_nCells; ++i) p += kLengthBytes + LengthAt(p);
+    return static_cast<std::size_t>(p - pCells);
+}
+
+char* CRowStore::Allocate(std::size_t nBytes) {
+    if (m_nBlockSize - m_nBlockUsed < nBytes) {
+        m_nBlockSize = std::max(kBlockSize, nBytes);
+        m_vecBlocks.push_back(std::make_unique_for_overwrite<char[]>(m_nBlockSize));
+        m_nBlockUsed = 0;
+    }
+    char* p = m_vecBlocks.back().get() + m_nBlockUsed;
+    m_nBlockUsed += nBytes;
+    m_nLiveBytes += nBytes;
+    return p;
+}
+
+template <typename CellOf>
+const char* CRowStore::Write(std::size_t nCells, CellOf cellOf) {
+    std::size_t nBytes = 0;
+    for (std::size_t i = 0; i < nCells; ++i) nBytes += kLengthBytes + cellOf(i).size();
+    char* const pCells = Allocate(nBytes);
+    char* p = pCells;
+    for (std::size_t i = 0; i < nCells; ++i) {
+        const std::string_view text = cellOf(i);
+        const auto nLength = static_cast<std::uint32_t>(text.size());
+        std::memcpy(p, &nLength, kLengthBytes);
+        if (!text.empty()) std::memcpy(p + kLengthBytes, text.data(), text.size());
+        p += kLengthBytes + text.size();
+    }
+    return pCells;
+}
+
+void CRowStore::InsertRow(std::size_t nRow, std::span<const std::string_view> cells) {
+    Row row;
+    row.pCells = Write(
+        m_nCells, [&](std::size_t i) { return i < cells.size() ? cells[i] : std::string_view{}; });
+    m_vecRows.insert(m_vecRows.begin() + static_cast<std::ptrdiff_t>(nRow), row);
+}
+
+void CRowStore::SetCell(std::size_t nRow, std::size_t nCol, std::string_view text) {
+    Row& row = m_vecRows[nRow];
+    const std::string_view old = Cell(nRow, nCol);
+    if (old.size() == text.size()) {
+        // Same length: overwrite in place. The bytes are ours; only the view is const.
+        if (!text.empty()) std::memcpy(const_cast<char*>(old.data()), text.data(), text.size());
+        return;
+    }
+    const char* const pOld = row.pCells;
+    const std::size_t nOldBytes = RowBytes(pOld);
+    // The row's other cells are read from the old copy while the new one is written.
+    const char* const pNew = Write(m_nCells, [&](std::size_t i) {
+        if (i == nCol) return text;
+        const char* p = pOld;
+        for (std::size_t k = 0; k < i; ++k) p += kLengthBytes + LengthAt(p);
+        return std::string_view(p + kLengthBytes, LengthAt(p));
+    });
+    row.pCells = pNew;
+    m_nLiveBytes -= nOldBytes;
+    m_nDeadBytes += nOldBytes;
+    if (m_nDeadBytes > kBlockSize && m_nDeadBytes > m_nLiveBytes) Compact();
+}
+
+void CRowStore::InsertEmptyCell(std::size_t nCol) {
+    for (Row& row : m_vecRows) Rewrite(row, nCol, m_nCells + 1);
+    ++m_nCells;
+    Compact();
+}
+
+void CRowStore::SetCellCount(std::size_t nCells) {
+    if (nCells == m_nCells) return;
+    for (Row& row : m_vecRows) Rewrite(row, nCells, nCells);
+    m_nCells = nCells;
+    Compact();
+}
+
+// Writes the row anew with nCells cells: the old ones in order, with an empty one at
+// nInsertAt when the row grows by one there, and cut or padded at the end otherwise.
+void CRowStore::Rewrite(Row& row, std::size_t nInsertAt, std::size_t nCells) {
+    const char* const pOld = row.pCells;
+    std::vector<std::string_view> vecOld;
+    const char* p = pOld;
+    for (std::size_t i = 0; i < m_nCells; ++i) {
+        vecOld.emplace_back(p + kLengthBytes, LengthAt(p));
+        p += kLengthBytes + LengthAt(p);
+    }
+    if (nCells == m_nCells + 1 && nInsertAt <= vecOld.size()) {
+        vecOld.insert(vecOld.begin() + static_cast<std::ptrdiff_t>(nInsertAt), std::string_view{});
+    }
+    vecOld.resize(nCells);
+    row.pCells = Write(nCells, [&](std::size_t i) { return vecOld[i]; });
+    const auto nOldBytes = static_cast<std::size_t>(p - pOld);
+    m_nLiveBytes -= nOldBytes;
+    m_nDeadBytes += nOldBytes;
+}
+
+void CRowStore::Compact() {
+    std::vector<std::unique_ptr<char[]>> vecOld = std::move(m_vecBlocks);
+    m_vecBlocks.clear();
+    m_nBlockUsed = m_nBlockSize = m_nLiveBytes = m_nDeadBytes = 0;
+    for (Row& row : m_vecRows) {
+        const std::size_t nBytes = RowBytes(row.pCells);
+        char* p = Allocate(nBytes);
+        std::memcpy(p, row.pCells, nBytes);
+        row.pCells = p;
+    }
+}
+
+void CRowStore::clear() noexcept {
+    m_vecRows.clear();
+    m_vecBlocks.clear();
+    m_nBlockUsed = m_nBlockSize = m_nLiveBytes = m_nDeadBytes = 0;
+}
+
+}  // namespace quelbrin
