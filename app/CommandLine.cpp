@@ -60,6 +60,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             } else {
                 fail("--screenshot needs a PNG file name");
             }
+        } else if (arg == "--scroll-right") {
+            cmd.bScrollRight = true;
         } else {
             fail("unknown option '" + std::string(arg) + "'");
         }
@@ -73,7 +75,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (bReport || cmd.bTsv) {
         cmd.mode = CommandLine::Mode::kReport;
         if (!bReport) fail("--tsv needs --report");
-        if (!cmd.strScreenshot.empty()) fail("--screenshot is an option of the window");
+        if (!cmd.strScreenshot.empty() || cmd.bScrollRight)
+            fail("--screenshot and --scroll-right are options of the window");
         if (cmd.vecLogs.empty()) fail("no log given");
     }
     return cmd;

@@ -10,7 +10,8 @@ struct CommandLine {
     enum class Mode { kWindow, kReport, kHelp, kVersion };
     Mode mode = Mode::kWindow;
     bool bTsv = false;
-    std::string strScreenshot;         // window only: save a picture of the finished run here
+    std::string strScreenshot;  // window only: save a picture of the finished run here
+    bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input
     // The first usage error. Only the report command reports it: the window ignores what it does
     // not know, because a desktop launcher has no terminal to show a usage message on.

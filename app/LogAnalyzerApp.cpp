@@ -1,9 +1,8 @@
 #include "app/LogAnalyzerApp.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
 #include <filesystem>
@@ -63,15 +62,16 @@ bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
     m_pMainWnd->SetCommandHandler(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
     // A file dropped onto the window opens as File Open would open it.
-    AcceptFileDrops(m_pMainWnd.get(),
-                    [this](const QString& strFile) { OpenDocumentFile(strFile); });
+    AcceptFileDrops(m_pMainWnd.get(), [this](const QString& strFile) {
+        OpenDocumentFile(QFile::encodeName(strFile).toStdString());
+    });
     UpdateRecentFileMenu();
 
     // The window ignores options it does not know: a launcher has no terminal for a usage text.
     const CommandLine cmd = ParseCommandLine(argc, argv);
     if (cmd.vecLogs.empty()) {
         OnFileNew();
-    } else if (!OpenDocumentFile(QFile::decodeName(cmd.vecLogs.front().c_str()))) {
+    } else if (!OpenDocumentFile(cmd.vecLogs.front())) {
         return false;
     }
     m_pMainWnd->show();
@@ -87,8 +87,7 @@ void CLogAnalyzerApp::SetPrompts(std::shared_ptr<IDocumentPrompts> pPrompts) {
     if (m_pDocument) m_pDocument->SetPrompts(m_pPrompts);
 }
 
-bool CLogAnalyzerApp::OpenDocumentFile(const QString& strPath) {
-    const std::string strFile = ToBytes(strPath);
+bool CLogAnalyzerApp::OpenDocumentFile(const std::string& strFile) {
     if (!m_pDocument->GetPathName().empty()) {
         // The open document itself, also through a symbolic link: only bring the window up.
         std::error_code ec;
@@ -118,8 +117,18 @@ std::unique_ptr<QFileDialog> CLogAnalyzerApp::CreateFileOpenDialog(QWidget* pPar
     auto pDialog = std::make_unique<QFileDialog>(pParent, QString::fromUtf8(res::kOpenDialogTitle));
     pDialog->setAcceptMode(QFileDialog::AcceptOpen);
     pDialog->setFileMode(QFileDialog::ExistingFile);
+    // Each filter shows its text alone and matches the pattern after it, which is the text's own
+    // except that all files are "*" where a name needs no dot (access_log).
+    pDialog->setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
-    for (const char* pszFilter : res::kLogFileFilters) filters << QString::fromUtf8(pszFilter);
+    for (const char* pszFilter : res::kLogFileFilters) {
+        const QString strText = QString::fromUtf8(pszFilter);
+        QString strPattern = strText.section(QLatin1Char('('), -1).chopped(1);
+#ifndef Q_OS_WIN
+        if (strPattern == QStringLiteral("*.*")) strPattern = QStringLiteral("*");
+#endif
+        filters << strText + QLatin1Char('(') + strPattern + QLatin1Char(')');
+    }
     pDialog->setNameFilters(filters);
     pDialog->selectNameFilter(filters.front());
     return pDialog;
@@ -128,21 +137,23 @@ std::unique_ptr<QFileDialog> CLogAnalyzerApp::CreateFileOpenDialog(QWidget* pPar
 void CLogAnalyzerApp::OnFileOpen() {
     const std::unique_ptr<QFileDialog> pDialog = CreateFileOpenDialog(m_pMainWnd.get());
     if (pDialog->exec() != QDialog::Accepted || pDialog->selectedFiles().isEmpty()) return;
-    OpenDocumentFile(pDialog->selectedFiles().front());
+    OpenDocumentFile(ToFileName(pDialog->selectedFiles().front()));
 }
 
 void CLogAnalyzerApp::OnOpenRecentFile(int nIndex) {
     if (nIndex < 0 || nIndex >= m_recentFiles.GetSize()) return;
-    if (OpenDocumentFile(QString::fromStdString(m_recentFiles[nIndex]))) return;
-    // No document came of it: the entry goes.
+    // A run in progress refuses any file for now, which says nothing about the file.
+    const bool bRunning = m_pDocument->IsAnalysisRunning();
+    if (OpenDocumentFile(m_recentFiles[nIndex]) || bRunning) return;
+    // The file itself failed to open: the entry goes.
     m_recentFiles.Remove(nIndex);
     SaveStdProfileSettings();
     UpdateRecentFileMenu();
 }
 
 void CLogAnalyzerApp::OnFilePrintSetup() {
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, m_pMainWnd.get());
+    if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
+    QPrintDialog dialog(m_pPrinter.get(), m_pMainWnd.get());
     dialog.exec();
 }
 
@@ -157,8 +168,11 @@ void CLogAnalyzerApp::LoadStdProfileSettings() {
     m_recentFiles.Clear();
     // File1 is the newest: add from the oldest up.
     for (int i = m_recentFiles.GetMaxSize(); i >= 1; --i) {
-        const QString strPath = settings.value(QStringLiteral("File%1").arg(i)).toString();
-        if (!strPath.isEmpty()) m_recentFiles.Add(ToBytes(strPath));
+        const QVariant value = settings.value(QStringLiteral("File%1").arg(i));
+        const std::string strPath = value.typeId() == QMetaType::QByteArray
+                                        ? value.toByteArray().toStdString()
+                                        : ToFileName(value.toString());
+        if (!strPath.empty()) m_recentFiles.Add(strPath);
     }
 }
 
@@ -167,15 +181,21 @@ void CLogAnalyzerApp::SaveStdProfileSettings() const {
     settings.remove(QString::fromUtf8(kRecentFileSection));
     settings.beginGroup(QString::fromUtf8(kRecentFileSection));
     for (int i = 0; i < m_recentFiles.GetSize(); ++i) {
-        settings.setValue(QStringLiteral("File%1").arg(i + 1),
-                          QString::fromStdString(m_recentFiles[i]));
+        // Saved as text where the text gives the bytes back, so that the settings stay
+        // readable; as the bytes themselves where it does not.
+        const std::string& strPath = m_recentFiles[i];
+        const QString strText = FromFileName(strPath);
+        const QVariant value = ToFileName(strText) == strPath
+                                   ? QVariant(strText)
+                                   : QVariant(QByteArray::fromStdString(strPath));
+        settings.setValue(QStringLiteral("File%1").arg(i + 1), value);
     }
 }
 
 void CLogAnalyzerApp::UpdateRecentFileMenu() {
     if (!m_pMainWnd) return;
     std::vector<std::string> vecLabels;
-    const std::string strCurrentDir = ToBytes(QDir::currentPath());
+    const std::string strCurrentDir = ToFileName(QDir::currentPath());
     for (int i = 0; i < m_recentFiles.GetSize(); ++i) {
         vecLabels.push_back(
             m_recentFiles.GetMenuLabel(i, strCurrentDir, res::kRecentFileLabelWidth));

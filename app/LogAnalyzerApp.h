@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/RecentFileList.h"
 
 class QFileDialog;
+class QPrinter;
 
 namespace quelbrin {
 
@@ -30,9 +32,10 @@ public:
     // Writes the settings back.
     void ExitInstance();
 
-    // Opens `strPath` as File Open does on OK. False when no document results (the file cannot be
-    // opened, or a run is in progress). The open document's own path only activates the window.
-    bool OpenDocumentFile(const QString& strPath);
+    // Opens `strPath` (the file system's bytes) as File Open does on OK. False when no document
+    // results (the file cannot be opened, or a run is in progress). The open document's own path
+    // only activates the window.
+    bool OpenDocumentFile(const std::string& strPath);
 
     void OnFileNew();
     void OnFileOpen();
@@ -61,6 +64,9 @@ private:
     std::shared_ptr<CLogAnalyzerDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     CLogAnalyzerView* m_pView = nullptr;  // owned by the frame
+    // The printer and the options Print Setup chose, for the whole session; made on first use,
+    // as finding the system's printers takes a while.
+    std::unique_ptr<QPrinter> m_pPrinter;
 };
 
 }  // namespace quelbrin

@@ -17,6 +17,7 @@
 #include "res/Strings.h"
 #include "res/WindowStrings.h"
 #include "ui/LogAnalyzerView.h"
+#include "ui/Text.h"
 
 namespace quelbrin {
 
@@ -220,7 +221,7 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& vecLabels,
     m_listRecent.clear();
     m_pRecentPlaceholder->setVisible(vecLabels.empty());
     for (std::size_t i = 0; i < vecLabels.size(); ++i) {
-        auto* pAction = new QAction(QString::fromStdString(vecLabels[i]), this);
+        auto* pAction = new QAction(FromFileName(vecLabels[i]), this);
         pAction->setStatusTip(QString::fromUtf8(res::kRecentFilePrompt));
         pAction->setData(res::ID_FILE_MRU_FILE1 + static_cast<int>(i));
         connect(pAction, &QAction::triggered, this,

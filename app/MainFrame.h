@@ -48,6 +48,9 @@ public:
     QLabel* m_pMessagePane = nullptr;
     QLabel* m_pIndicators[3] = {};  // Caps Lock, Num Lock, Scroll Lock
 
+    // No menu of bars on a right click: View alone switches them, and keeps its check marks true.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;

@@ -1,10 +1,12 @@
-// The window command: `quelbrin [LOG]`, and `quelbrin --screenshot PNG [LOG]`, which saves a
-// picture of the window once the run on LOG has finished.
+// The window command: `quelbrin [LOG]`, and `quelbrin --screenshot PNG [--scroll-right] [LOG]`,
+// which saves a picture of the window once the run on LOG has finished; with --scroll-right, after
+// widening the host column to the table's width and scrolling the host table fully right.
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
+#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdio>
@@ -16,6 +18,9 @@
 #include "app/MainFrame.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "res/Strings.h"
+#include "ui/LogAnalyzerView.h"
+#include "ui/ReportTable.h"
+#include "ui/Text.h"
 
 namespace quelbrin {
 
@@ -49,13 +54,21 @@ void InstallTranslations(QApplication& app) {
 }
 
 // Waits for the run to end and its last reports to reach the window, then saves the window.
-int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng) {
+int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollRight) {
     while (theApp.GetDocument()->IsAnalysisRunning()) {
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QApplication::processEvents();
+    if (bScrollRight) {
+        // What a user does to read long hosts: the host column's border dragged to the table's
+        // right edge, then the scroll bar to its end.
+        CReportTable* pHosts = theApp.GetView()->HostTable();
+        pHosts->horizontalHeader()->resizeSection(0, pHosts->viewport()->width());
+        QApplication::processEvents();
+        pHosts->horizontalScrollBar()->setValue(pHosts->horizontalScrollBar()->maximum());
+    }
     QApplication::processEvents();
     if (!theApp.GetMainWnd()->grab().save(strPng)) {
         std::fprintf(stderr, "quelbrin: cannot write %s\n", strPng.toLocal8Bit().constData());
@@ -82,12 +95,13 @@ int RunWindow(int argc, char** argv) {
 
     // QApplication has taken its own options (-platform, -style, …) out of argv by now.
     const CommandLine cmd = ParseCommandLine(argc, argv);
-    const QString strScreenshot = QFile::decodeName(cmd.strScreenshot.c_str());
+    const QString strScreenshot = FromFileName(cmd.strScreenshot);
 
     CLogAnalyzerApp theApp;
     if (!theApp.InitInstance(argc, argv)) return kExitUnreadable;
-    const int nResult =
-        strScreenshot.isEmpty() ? QApplication::exec() : SaveScreenshot(theApp, strScreenshot);
+    const int nResult = strScreenshot.isEmpty()
+                            ? QApplication::exec()
+                            : SaveScreenshot(theApp, strScreenshot, cmd.bScrollRight);
     theApp.ExitInstance();
     return nResult;
 }

@@ -212,6 +212,7 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
     if (nCol < 0) return -1;
     m_mapColType.try_emplace(nCol, nSortType);
 
+    NotifyRowsAboutToBeReset();
     const int nIndex = std::min(nCol, GetColumnCount());
     ListColumn column;
     column.strHeading = heading;
@@ -224,7 +225,7 @@ int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, i
     if (bHadCells) {
         m_rows.InsertEmptyCell(static_cast<std::size_t>(nIndex));
     }
-    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnColumnsChanged();
+    NotifyRowsReset();
     return nIndex;
 }
 
@@ -242,10 +243,14 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
     high = std::min(high, GetItemCount() - 1);
     if (low >= high) return false;
 
+    // The sort hands over the whole reordering at once, which is what the observer hears: a table
+    // of millions of rows sorts without a call per moved row.
+    const bool bObserved = IsObserved();
+    if (bObserved) m_pObserver->OnRowsAboutToBeSorted();
     const std::vector<int> vecOrder =
         SortedOrder(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high);
     PermuteRows(low, vecOrder);
-    NotifyRowsReset();
+    if (bObserved) m_pObserver->OnRowsSorted(low, vecOrder);
     return true;
 }
 
@@ -327,6 +332,7 @@ int CListCtrlEx::InsertItem(std::span<const std::string_view> cells) {
         }
         nIndex = lo;
     }
+    NotifyRowsAboutToBeReset();
     m_rows.InsertRow(nIndex, cells);
     NotifyRowsReset();
     return static_cast<int>(nIndex);
@@ -337,6 +343,7 @@ void CListCtrlEx::SetItemCount(int nItems) {
 }
 
 bool CListCtrlEx::DeleteAllItems() {
+    NotifyRowsAboutToBeReset();
     m_rows.clear();
     NotifyRowsReset();
     return true;
@@ -390,11 +397,15 @@ bool CListCtrlEx::SetItemImage(int nRow, int nImage) {
 }
 
 void CListCtrlEx::SetRedraw(bool bRedraw) {
+    // Off opens a reset and on closes it (on while on is a whole reset), so that the changes made
+    // in between are announced before they are made.
+    if (m_bRedraw) NotifyRowsAboutToBeReset();
     m_bRedraw = bRedraw;
-    NotifyRowsReset();
+    if (bRedraw) NotifyRowsReset();
 }
 
 CRowStore CListCtrlEx::ReleaseRows() {
+    NotifyRowsAboutToBeReset();
     CRowStore rows = std::move(m_rows);
     m_rows = CRowStore();
     m_rows.SetCellCount(rows.CellCount());
@@ -403,6 +414,7 @@ CRowStore CListCtrlEx::ReleaseRows() {
 }
 
 void CListCtrlEx::ReplaceRows(CRowStore rows) {
+    NotifyRowsAboutToBeReset();
     m_rows = std::move(rows);
     // Every row holds one cell per column, so that cell access and exchanges need no checks.
     m_rows.SetCellCount(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
@@ -434,12 +446,16 @@ bool CListCtrlEx::IsCell(int nRow, int nCol) const {
     return IsRow(nRow) && nCol >= 0 && static_cast<std::size_t>(nCol) < m_rows.CellCount();
 }
 
+void CListCtrlEx::NotifyRowsAboutToBeReset() {
+    if (IsObserved()) m_pObserver->OnRowsAboutToBeReset();
+}
+
 void CListCtrlEx::NotifyRowsReset() {
-    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnRowsReset();
+    if (IsObserved()) m_pObserver->OnRowsReset();
 }
 
 void CListCtrlEx::NotifyRowChanged(int nRow) {
-    if (m_bRedraw && m_pObserver != nullptr) m_pObserver->OnRowsChanged(nRow, nRow);
+    if (IsObserved()) m_pObserver->OnRowsChanged(nRow, nRow);
 }
 
 }  // namespace quelbrin

@@ -51,14 +51,20 @@ struct ListRow {
     std::intptr_t nData = 0;
 };
 
-// Told about changes to a list's rows, so that a presenter can follow them. Called on the thread
-// that changes the list.
+// Told about changes to a list's rows, so that a presenter can follow them. Every hook comes
+// in the order a Qt model must announce it: "about to" before the store changes, the rest after.
+// Called on the thread that changes the list.
 class IListObserver {
 public:
     virtual ~IListObserver() = default;
-    virtual void OnColumnsChanged() = 0;
-    // Everything may have changed (rows replaced, deleted, inserted in bulk or re-sorted).
+    // Anything may change between these two: columns, rows replaced, deleted or inserted.
+    virtual void OnRowsAboutToBeReset() = 0;
     virtual void OnRowsReset() = 0;
+    // Rows are about to be reordered; none is added or removed and no text changes.
+    virtual void OnRowsAboutToBeSorted() = 0;
+    // The rows from nFirst on were reordered: vecOldRows[i] is the index the row now at
+    // nFirst + i had before the sort.
+    virtual void OnRowsSorted(int nFirst, const std::vector<int>& vecOldRows) = 0;
     // Rows first..last (inclusive) have new contents.
     virtual void OnRowsChanged(int nFirst, int nLast) = 0;
 };
@@ -105,7 +111,8 @@ public:
     bool SetItemData(int nRow, std::intptr_t nData);
     int GetItemImage(int nRow) const;
     bool SetItemImage(int nRow, int nImage);
-    // While redraw is off, the observer hears nothing; switching it on sends one OnRowsReset.
+    // Switching redraw off tells the observer that a reset begins, switching it on that it
+    // ended; in between the observer hears nothing.
     void SetRedraw(bool bRedraw);
 
     // Hands all rows over, leaving the list empty; and the reverse. Columns and sort state stay.
@@ -130,6 +137,8 @@ private:
     }
     bool IsRow(int nRow) const;
     bool IsCell(int nRow, int nCol) const;
+    bool IsObserved() const { return m_bRedraw && m_pObserver != nullptr; }
+    void NotifyRowsAboutToBeReset();
     void NotifyRowsReset();
     void NotifyRowChanged(int nRow);
 

@@ -40,6 +40,7 @@ TEST(CommandLine, ReadsModesLogsAndErrors) {
         {{"--tsv", "a.log"}, Mode::kReport, {"a.log"}, true},
         {{"--report"}, Mode::kReport, {}, true},
         {{"--report", "--screenshot", "x.png", "a.log"}, Mode::kReport, {"a.log"}, true},
+        {{"--report", "--scroll-right", "a.log"}, Mode::kReport, {"a.log"}, true},
         // Options are options wherever they stand before "--".
         {{"a.log", "--report"}, Mode::kReport, {"a.log"}, false},
         {{"--report", "-h"}, Mode::kHelp, {}, false},
@@ -62,7 +63,12 @@ TEST(CommandLine, TakesTheScreenshotFileOfTheWindow) {
     EXPECT_EQ(cmd.mode, Mode::kWindow);
     EXPECT_EQ(cmd.strScreenshot, "w.png");
     EXPECT_EQ(cmd.vecLogs, std::vector<std::string>{"a.log"});
+    EXPECT_FALSE(cmd.bScrollRight);
     EXPECT_FALSE(Parse({"--screenshot"}).strError.empty());
+    const CommandLine scrolled = Parse({"--screenshot", "w.png", "--scroll-right", "a.log"});
+    EXPECT_TRUE(scrolled.bScrollRight);
+    EXPECT_EQ(scrolled.vecLogs, std::vector<std::string>{"a.log"});
+    EXPECT_TRUE(scrolled.strError.empty());
 }
 
 TEST(CommandLine, KeepsTheBytesOfAFileName) {

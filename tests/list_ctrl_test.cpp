@@ -324,23 +324,39 @@ TEST(Rows, ReleaseAndReplaceKeepColumnsAndSortState) {
     EXPECT_FALSE(list.IsSortAscending());
 }
 
+// Records each hook with the row count the list has when the hook is called, so that the order
+// of "about to" hooks and changes shows.
 class RecordingObserver final : public IListObserver {
 public:
-    void OnColumnsChanged() override { vecEvents.emplace_back("columns"); }
-    void OnRowsReset() override { vecEvents.emplace_back("reset"); }
+    explicit RecordingObserver(const CListCtrlEx& list) : m_list(list) {}
+    void OnRowsAboutToBeReset() override { Record("begin reset"); }
+    void OnRowsReset() override { Record("reset"); }
+    void OnRowsAboutToBeSorted() override { Record("begin sort"); }
+    void OnRowsSorted(int nFirst, const std::vector<int>& vecOldRows) override {
+        Record("sorted from " + std::to_string(nFirst));
+        vecLastOrder = vecOldRows;
+    }
     void OnRowsChanged(int nFirst, int nLast) override {
-        vecEvents.emplace_back("changed " + std::to_string(nFirst) + "-" + std::to_string(nLast));
+        Record("changed " + std::to_string(nFirst) + "-" + std::to_string(nLast));
     }
     std::vector<std::string> vecEvents;
+    std::vector<int> vecLastOrder;
+
+private:
+    void Record(const std::string& strEvent) {
+        vecEvents.push_back(strEvent + " @" + std::to_string(m_list.GetItemCount()));
+    }
+    const CListCtrlEx& m_list;
 };
 
-TEST(Observer, HearsChangesButNothingWhileRedrawIsOff) {
+TEST(Observer, HearsEachChangeAnnouncedBeforeItAndNothingWhileRedrawIsOff) {
     CListCtrlEx list;
-    RecordingObserver observer;
+    RecordingObserver observer(list);
     list.SetObserver(&observer);
     list.InsertColumn(0, "h", LVCFMT_LEFT, SORT_TEXT);
     list.InsertColumn(1, "n", LVCFMT_RIGHT, SORT_INT);
-    EXPECT_EQ(observer.vecEvents, (std::vector<std::string>{"columns", "columns"}));
+    EXPECT_EQ(observer.vecEvents, (std::vector<std::string>{"begin reset @0", "reset @0",
+                                                            "begin reset @0", "reset @0"}));
 
     observer.vecEvents.clear();
     list.SetRedraw(false);
@@ -350,17 +366,48 @@ TEST(Observer, HearsChangesButNothingWhileRedrawIsOff) {
         list.SetItemText(nRow, 1, host[0] == 'a' ? "5" : "1");
     }
     list.SortTextItems(1, false);
-    EXPECT_TRUE(observer.vecEvents.empty());
     list.SetRedraw(true);
-    EXPECT_EQ(observer.vecEvents, (std::vector<std::string>{"reset"}));
+    // The reset opens while the list still has its old rows and closes with the new ones.
+    EXPECT_EQ(observer.vecEvents, (std::vector<std::string>{"begin reset @0", "reset @3"}));
 
     observer.vecEvents.clear();
     list.SetItemText(2, 1, "9");
     list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
-    // A sort that exchanges many rows tells of them once.
+    // A sort that exchanges many rows tells of them once, before and after.
     list.OnColumnClick(1);
+    list.ReplaceRows(CRowStore());
     EXPECT_EQ(observer.vecEvents,
-              (std::vector<std::string>{"changed 2-2", "changed 0-0", "reset"}));
+              (std::vector<std::string>{"changed 2-2 @3", "changed 0-0 @3", "begin sort @3",
+                                        "sorted from 0 @3", "begin reset @3", "reset @0"}));
+}
+
+TEST(Observer, LearnsWhereEverySortedRowCameFrom) {
+    std::mt19937 random(7);
+    std::vector<std::vector<std::string>> vecRows;
+    for (int r = 0; r < 500; ++r)
+        vecRows.push_back({std::to_string(random() % 50), std::to_string(random() % 1000)});
+    struct Case {
+        int nCol;
+        bool bAscending;
+        int low;
+        int high;
+    };
+    const Case cases[] = {{0, false, 0, -1}, {1, true, 0, -1}, {1, false, 120, 310}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, vecRows);
+        RecordingObserver observer(list);
+        list.SetObserver(&observer);
+        ASSERT_TRUE(list.SortTextItems(c.nCol, c.bAscending, c.low, c.high));
+        const int nHigh = c.high == -1 ? list.GetItemCount() - 1 : c.high;
+        ASSERT_EQ(observer.vecLastOrder.size(), static_cast<std::size_t>(nHigh - c.low + 1));
+        EXPECT_EQ(observer.vecEvents.back(), "sorted from " + std::to_string(c.low) + " @500");
+        // Each row's data is its position before the sort.
+        for (int i = 0; i <= nHigh - c.low; ++i) {
+            EXPECT_EQ(list.GetItemData(c.low + i),
+                      observer.vecLastOrder[static_cast<std::size_t>(i)]);
+        }
+    }
 }
 
 // Cells drawn from a few values each, so that runs of equal keys are common, and texts that

@@ -152,11 +152,14 @@ TEST_F(Refill, EmptyStatisticsEmptyBothTables) {
 
 class CountingObserver final : public IListObserver {
 public:
-    void OnColumnsChanged() override { ++nColumns; }
+    void OnRowsAboutToBeReset() override { ++nResetsBegun; }
     void OnRowsReset() override { ++nResets; }
+    void OnRowsAboutToBeSorted() override { ++nSorts; }
+    void OnRowsSorted(int, const std::vector<int>&) override { ++nSorts; }
     void OnRowsChanged(int, int) override { ++nChanges; }
-    int nColumns = 0;
+    int nResetsBegun = 0;
     int nResets = 0;
+    int nSorts = 0;
     int nChanges = 0;
 };
 
@@ -168,9 +171,10 @@ TEST_F(Refill, TellsEachTableOnceAtTheEnd) {
     m_listStatus.SetObserver(&statusObserver);
     RefillTables(m_stats, m_listStatus, m_listHost);
     for (const CountingObserver* pObserver : {&hostObserver, &statusObserver}) {
+        EXPECT_EQ(pObserver->nResetsBegun, 1);
         EXPECT_EQ(pObserver->nResets, 1);
         EXPECT_EQ(pObserver->nChanges, 0);
-        EXPECT_EQ(pObserver->nColumns, 0);
+        EXPECT_EQ(pObserver->nSorts, 0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/ListModel.h"
 
+#include <vector>
+
 #include "ui/Text.h"
 
 namespace quelbrin {
@@ -60,23 +62,45 @@ QVariant CListModel::headerData(int nSection, Qt::Orientation orientation, int n
     }
 }
 
-// The store has already changed when it tells us, so the model announces a reset after the fact:
-// views drop everything they cached and read the store afresh.
-void CListModel::OnColumnsChanged() {
+void CListModel::OnRowsAboutToBeReset() {
     beginResetModel();
-    endResetModel();
 }
 
 void CListModel::OnRowsReset() {
-    beginResetModel();
     endResetModel();
-    emit rowsRestated(0, m_list.GetItemCount() - 1);
+}
+
+void CListModel::OnRowsAboutToBeSorted() {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CListModel::OnRowsSorted(int nFirst, const std::vector<int>& vecOldRows) {
+    const QModelIndexList from = persistentIndexList();
+    if (!from.isEmpty()) {
+        // Where each row of the sorted range went: the inverse of the store's permutation.
+        const auto nCount = static_cast<int>(vecOldRows.size());
+        std::vector<int> vecNewRows(vecOldRows.size());
+        for (int i = 0; i < nCount; ++i) {
+            const int nOld = vecOldRows[static_cast<std::size_t>(i)];
+            vecNewRows[static_cast<std::size_t>(nOld - nFirst)] = nFirst + i;
+        }
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& index : from) {
+            const int nOffset = index.row() - nFirst;
+            const bool bMoved = nOffset >= 0 && nOffset < nCount;
+            to.append(
+                bMoved ? createIndex(vecNewRows[static_cast<std::size_t>(nOffset)], index.column())
+                       : index);
+        }
+        changePersistentIndexList(from, to);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void CListModel::OnRowsChanged(int nFirst, int nLast) {
     if (nFirst > nLast || m_list.GetColumnCount() == 0) return;
     emit dataChanged(index(nFirst, 0), index(nLast, m_list.GetColumnCount() - 1));
-    emit rowsRestated(nFirst, nLast);
 }
 
 }  // namespace quelbrin

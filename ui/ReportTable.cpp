@@ -1,15 +1,10 @@
 #include "ui/ReportTable.h"
 
 #include <QHeaderView>
-#include <algorithm>
 
 #include "ui/ListModel.h"
 
 namespace quelbrin {
-
-namespace {
-constexpr unsigned kSelectionBits = LVIS_SELECTED | LVIS_FOCUSED;
-}
 
 CReportTable::CReportTable(CListCtrlEx& list, QWidget* pParent)
     : QTableView(pParent), m_list(list), m_pModel(new CListModel(list, this)) {
@@ -22,6 +17,10 @@ CReportTable::CReportTable(CListCtrlEx& list, QWidget* pParent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setFrameShape(QFrame::StyledPanel);
+    // A column is often wider than the table (a long host name, an IPv6 address, a host column
+    // the user widened): scrolling by whole columns would jump over most of it, and a step
+    // would move the view by as little as the last column overhangs. Pixels reach every part.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     // Fixed row heights keep scrolling through a million rows cheap.
     QHeaderView* pRows = verticalHeader();
@@ -37,10 +36,7 @@ CReportTable::CReportTable(CListCtrlEx& list, QWidget* pParent)
     pColumns->setSectionResizeMode(QHeaderView::Interactive);
 
     connect(pColumns, &QHeaderView::sectionClicked, this, &CReportTable::OnHeaderClicked);
-    connect(m_pModel, &CListModel::rowsRestated, this, &CReportTable::OnRowsRestated);
     connect(m_pModel, &QAbstractItemModel::modelReset, this, &CReportTable::ApplyColumns);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &CReportTable::OnSelectionChanged);
     ApplyColumns();
 }
 
@@ -56,54 +52,6 @@ void CReportTable::ApplyColumns() {
 
 void CReportTable::OnHeaderClicked(int nSection) {
     m_list.OnColumnClick(nSection);
-}
-
-void CReportTable::OnRowsRestated(int nFirst, int nLast) {
-    if (m_bSyncing) return;
-    const int nCount = m_list.GetItemCount();
-    nFirst = std::max(nFirst, 0);
-    nLast = std::min(nLast, nCount - 1);
-    for (int r = nFirst; r <= nLast; ++r) {
-        if (m_list.GetItemState(r, LVIS_SELECTED) != 0) {
-            SelectRow(r);
-            return;
-        }
-    }
-    // No selected row in the range: the view's selection is stale if its row lost the bit.
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    const bool bStale = std::any_of(rows.begin(), rows.end(), [&](const QModelIndex& index) {
-        return index.row() >= nCount || m_list.GetItemState(index.row(), LVIS_SELECTED) == 0;
-    });
-    if (bStale) SelectRow(-1);
-}
-
-void CReportTable::SelectRow(int nRow) {
-    m_bSyncing = true;
-    if (nRow < 0) {
-        selectionModel()->clear();
-    } else {
-        const QModelIndex index = m_pModel->index(nRow, 0);
-        selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    m_bSyncing = false;
-}
-
-void CReportTable::OnSelectionChanged(const QItemSelection& selected,
-                                      const QItemSelection& deselected) {
-    if (m_bSyncing) return;
-    m_bSyncing = true;
-    const int nCount = m_list.GetItemCount();
-    for (const QModelIndex& index : deselected.indexes()) {
-        if (index.column() == 0 && index.row() < nCount)
-            m_list.SetItemState(index.row(), 0, kSelectionBits);
-    }
-    for (const QModelIndex& index : selected.indexes()) {
-        if (index.column() == 0 && index.row() < nCount) {
-            m_list.SetItemState(index.row(), kSelectionBits, kSelectionBits);
-        }
-    }
-    m_bSyncing = false;
 }
 
 }  // namespace quelbrin

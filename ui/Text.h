@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -14,6 +15,16 @@ inline QString ToQString(std::string_view bytes) {
 
 inline std::string ToBytes(const QString& text) {
     return text.toUtf8().toStdString();
+}
+
+// File names stay the file system's bytes, which need not be UTF-8; Qt's file-name encoding
+// turns them into text only for showing and back for names Qt itself found (a file dialog).
+inline std::string ToFileName(const QString& text) {
+    return QFile::encodeName(text).toStdString();
+}
+
+inline QString FromFileName(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 }  // namespace quelbrin

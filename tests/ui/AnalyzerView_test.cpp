@@ -2,9 +2,12 @@
 // form shows it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <set>
 
@@ -19,14 +22,41 @@
 namespace quelbrin::test {
 namespace {
 
-// A document with its form, as the application puts them together, minus the frame.
+// What Qt's model tester finds wrong with a table model, over the whole of a test.
+std::vector<std::string>& ModelFailures() {
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+void RecordModelFailures(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (context.category != nullptr && std::string_view(context.category) == "qt.modeltest") {
+        ModelFailures().push_back(ToBytes(text));
+    } else {
+        qt_message_output(type, context, text);
+    }
+}
+
+// A document with its form, as the application puts them together, minus the frame. Qt's model
+// tester watches both tables throughout.
 class AnalyzerViewTest : public testing::Test {
 protected:
     AnalyzerViewTest() {
+        ModelFailures().clear();
+        m_previousHandler = qInstallMessageHandler(RecordModelFailures);
+        for (CReportTable* pTable : {m_pView->HostTable(), m_pView->StatusTable()}) {
+            // A child of the model, so that it goes with the model.
+            new QAbstractItemModelTester(pTable->model(),
+                                         QAbstractItemModelTester::FailureReportingMode::Warning,
+                                         pTable->model());
+        }
         m_pDoc->AddView(m_pView.get());
         m_pDoc->SetPrompts(m_pPrompts);
         m_pDoc->OnNewDocument();
         m_pView->OnInitialUpdate();
+    }
+    ~AnalyzerViewTest() override {
+        qInstallMessageHandler(m_previousHandler);
+        EXPECT_TRUE(ModelFailures().empty()) << ModelFailures().front();
     }
 
     std::string Text(int nId) const {
@@ -55,6 +85,7 @@ protected:
     std::shared_ptr<CScriptedPrompts> m_pPrompts = std::make_shared<CScriptedPrompts>();
     std::shared_ptr<CLogAnalyzerDoc> m_pDoc = CLogAnalyzerDoc::Create();
     std::unique_ptr<CLogAnalyzerView> m_pView = std::make_unique<CLogAnalyzerView>();
+    QtMessageHandler m_previousHandler = nullptr;
 };
 
 TEST_F(AnalyzerViewTest, StartsWithZeroCountersAndEmptyTablesWithTheirColumns) {
@@ -177,6 +208,84 @@ TEST_F(AnalyzerViewTest, SelectionFollowsItsRowWhenAHeaderClickMovesIt) {
     ASSERT_EQ(rows.size(), 1);
     EXPECT_NE(rows.front().row(), nLast);
     EXPECT_EQ(Row(table, rows.front().row()), selected);
+}
+
+TEST_F(AnalyzerViewTest, AHeaderClickIsALayoutChangeThatMovesPersistentIndexesWithTheirRows) {
+    OpenAndFinish(FixturePath("window.log"));
+    CReportTable& table = *m_pView->HostTable();
+    QAbstractItemModel& model = *table.model();
+    std::vector<QPersistentModelIndex> persistent;
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        persistent.emplace_back(model.index(r, 3));
+        rows.push_back(Row(table, r));
+    }
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy layoutsBegun(&model, &QAbstractItemModel::layoutAboutToBeChanged);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    // Before the layout change the model still shows the old order.
+    std::vector<std::string> firstBefore;
+    QObject::connect(&model, &QAbstractItemModel::layoutAboutToBeChanged, &table,
+                     [&] { firstBefore = Row(table, 0); });
+
+    ClickHeader(table, 0);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layoutsBegun.count(), 1);
+    EXPECT_EQ(layouts.count(), 1);
+    EXPECT_EQ(firstBefore, rows.front());
+    bool bMoved = false;
+    for (std::size_t i = 0; i < persistent.size(); ++i) {
+        ASSERT_TRUE(persistent[i].isValid()) << i;
+        EXPECT_EQ(persistent[i].column(), 3);
+        EXPECT_EQ(Row(table, persistent[i].row()), rows[i]) << i;
+        bMoved = bMoved || persistent[i].row() != static_cast<int>(i);
+    }
+    EXPECT_TRUE(bMoved);
+}
+
+TEST_F(AnalyzerViewTest, ARunsNewRowsArriveInsideAModelReset) {
+    OpenAndFinish(FixturePath("window.log"));
+    QAbstractItemModel& model = *m_pView->HostTable()->model();
+    const int nOldRows = model.rowCount();
+    std::vector<int> seenAtBegin;
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, m_pView.get(),
+                     [&] { seenAtBegin.push_back(model.rowCount()); });
+
+    OpenAndFinish(std::string(QUELBRIN_SOURCE_DIR) + "/tests/fixtures/report/basic.log");
+    ASSERT_NE(model.rowCount(), nOldRows);
+    // The reset opened while the model still had the first run's rows.
+    ASSERT_EQ(seenAtBegin.size(), 1U);
+    EXPECT_EQ(seenAtBegin.front(), nOldRows);
+}
+
+TEST_F(AnalyzerViewTest, WideningTheHostColumnLeavesEveryPartOfTheTableReachableByScrolling) {
+    OpenAndFinish(FixturePath("window.log"));
+    m_pView->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView.get()));
+    CReportTable& table = *m_pView->HostTable();
+    const int nViewport = table.viewport()->width();
+    // As wide as a long IPv6 address in a large font: three times the table.
+    table.horizontalHeader()->resizeSection(0, 3 * nViewport);
+    QCoreApplication::processEvents();
+    QScrollBar* pBar = table.horizontalScrollBar();
+    ASSERT_GT(pBar->maximum(), 0);
+    ASSERT_EQ(pBar->value(), 0);
+
+    // Clicks on the bar's right arrow until it stops: no part of the table is jumped over.
+    int nShownTo = nViewport;  // the content shown so far reaches this far
+    for (int nClick = 0; nClick < 1000 && pBar->value() < pBar->maximum(); ++nClick) {
+        pBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCoreApplication::processEvents();
+        const int nOffset = table.horizontalHeader()->offset();
+        ASSERT_LE(nOffset, nShownTo)
+            << "content from " << nShownTo << " to " << nOffset << " was never in view";
+        nShownTo = nOffset + nViewport;
+    }
+    ASSERT_EQ(pBar->value(), pBar->maximum());
+    // Fully right, the last column is whole in view.
+    const int nLast = table.model()->columnCount() - 1;
+    EXPECT_GE(table.columnViewportPosition(nLast), 0);
+    EXPECT_LE(table.columnViewportPosition(nLast) + table.columnWidth(nLast), nViewport);
 }
 
 TEST_F(AnalyzerViewTest, ProgressBarMovesWhileTheGuiThreadKeepsRunning) {

@@ -4,11 +4,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -175,18 +180,49 @@ TEST_F(MainWindowTest, StatusBarShowsTheHighlightedCommandsPromptThenReady) {
     EXPECT_EQ(ToBytes(pFrame->m_pMessagePane->text()), "就绪");
 }
 
-TEST_F(MainWindowTest, PrintSetupOpensThePageSetupDialog) {
+TEST_F(MainWindowTest, PrintSetupChoosesPrinterAndOptionsOnOnePrinterForTheWholeSession) {
     auto pApp = Start({});
-    QString strSeen;
-    // The dialog is modal: look at it and close it from inside its own event loop.
-    QTimer::singleShot(0, [&strSeen] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (pModal == nullptr) return;
-        strSeen = QString::fromLatin1(pModal->metaObject()->className());
-        pModal->close();
-    });
-    pApp->GetMainWnd()->GetCommand(res::ID_FILE_PRINT_SETUP)->trigger();
-    EXPECT_EQ(strSeen, QStringLiteral("QPageSetupDialog"));
+    std::vector<QString> seenClasses;
+    std::vector<QPrinter*> seenPrinters;
+    for (int nTime = 0; nTime < 2; ++nTime) {
+        // The dialog is modal: look at it and close it from inside its own event loop.
+        QTimer::singleShot(0, [&] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal == nullptr) return;
+            seenClasses.push_back(QString::fromLatin1(pModal->metaObject()->className()));
+            if (auto* pPrint = qobject_cast<QPrintDialog*>(pModal))
+                seenPrinters.push_back(pPrint->printer());
+            pModal->close();
+        });
+        pApp->GetMainWnd()->GetCommand(res::ID_FILE_PRINT_SETUP)->trigger();
+    }
+    EXPECT_EQ(seenClasses, std::vector<QString>(2, QStringLiteral("QPrintDialog")));
+    ASSERT_EQ(seenPrinters.size(), 2U);
+    EXPECT_EQ(seenPrinters[0], seenPrinters[1]);
+}
+
+TEST_F(MainWindowTest, BarsOfferNoContextMenuOnlyTheViewMenuSwitchesThem) {
+    auto pApp = Start({});
+    CMainFrame* pFrame = pApp->GetMainWnd();
+    for (QWidget* pBar :
+         {static_cast<QWidget*>(pFrame->m_pToolBar), static_cast<QWidget*>(pFrame->menuBar())}) {
+        SCOPED_TRACE(pBar->metaObject()->className());
+        QString strPopup;
+        // A menu would be modal: note it and close it from inside its own event loop.
+        QTimer::singleShot(0, [&strPopup] {
+            if (QWidget* pPopup = QApplication::activePopupWidget()) {
+                strPopup = QString::fromLatin1(pPopup->metaObject()->className());
+                pPopup->close();
+            }
+        });
+        const QPoint at(pBar->width() - 4, pBar->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, pBar->mapToGlobal(at));
+        QApplication::sendEvent(pBar, &event);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strPopup, QString());
+        EXPECT_TRUE(pFrame->m_pToolBar->isVisible());
+        EXPECT_TRUE(pFrame->GetCommand(res::ID_VIEW_TOOLBAR)->isChecked());
+    }
 }
 
 TEST_F(MainWindowTest, ToolbarAndStatusBarCommandsHideAndShowTheirBarsWithACheckMark) {
@@ -271,12 +307,12 @@ TEST_F(MainWindowTest, NewOpenAndCloseAnswerDuringARunOnAnyInput) {
         SCOPED_TRACE(strPath);
         auto pApp = Start({strPath});
         ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
-        EXPECT_FALSE(pApp->OpenDocumentFile(QString::fromStdString(strOther)));
+        EXPECT_FALSE(pApp->OpenDocumentFile(strOther));
         pApp->OnFileNew();
         EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
         EXPECT_EQ(Requests(*pApp), "0");
 
-        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strPath)));
+        ASSERT_TRUE(pApp->OpenDocumentFile(strPath));
         ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
         m_pPrompts->bAnswerYes = true;
         EXPECT_TRUE(pApp->GetMainWnd()->close());
@@ -297,9 +333,9 @@ TEST_F(MainWindowTest, RecentFilesSurviveARestartNewestFirst) {
         std::string(QUELBRIN_SOURCE_DIR) + "/tests/fixtures/report/basic.log";
     {
         auto pApp = Start({});
-        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strFirst)));
+        ASSERT_TRUE(pApp->OpenDocumentFile(strFirst));
         FinishRun(*pApp->GetDocument());
-        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strSecond)));
+        ASSERT_TRUE(pApp->OpenDocumentFile(strSecond));
         FinishRun(*pApp->GetDocument());
         pApp->ExitInstance();
     }
@@ -325,10 +361,13 @@ TEST_F(MainWindowTest, RecentFilesSurviveARestartNewestFirst) {
     EXPECT_EQ(pApp->GetRecentFiles()[0], strFirst);
 }
 
-TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunIsRemoved) {
+TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunStaysAndOneThatCannotOpenGoes) {
+    QTemporaryDir dir;
+    const std::string strLog = (dir.path() + QStringLiteral("/gone.log")).toStdString();
+    std::filesystem::copy_file(FixturePath("window.log"), strLog);
     {
         auto pApp = Start({});
-        ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(FixturePath("window.log"))));
+        ASSERT_TRUE(pApp->OpenDocumentFile(strLog));
         FinishRun(*pApp->GetDocument());
         pApp->ExitInstance();
     }
@@ -336,16 +375,61 @@ TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunIsRemoved) {
     auto pApp = Start({log.Path()});
     ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
     ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 2);
-    ASSERT_EQ(pApp->GetRecentFiles()[1], FixturePath("window.log"));
+    ASSERT_EQ(pApp->GetRecentFiles()[1], strLog);
 
+    // Refused, silently, while the run goes on; the entry stays, in the menu and the settings.
     pApp->GetMainWnd()->RecentFileActions()[1]->trigger();
     EXPECT_EQ(pApp->GetDocument()->GetPathName(), log.Path());
-    ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 1);
-    EXPECT_EQ(pApp->GetRecentFiles()[0], log.Path());
-    EXPECT_EQ(pApp->GetMainWnd()->RecentFileActions().size(), 1);
     EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+    ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 2);
+    EXPECT_EQ(pApp->GetRecentFiles()[1], strLog);
+    EXPECT_EQ(pApp->GetMainWnd()->RecentFileActions().size(), 2);
+    EXPECT_EQ(QSettings("Quelbrin", "Quelbrin").value("Recent File List/File2").toString(),
+              QString::fromStdString(strLog));
     log.Finish();
     FinishRun(*pApp->GetDocument());
+
+    // A file that is gone cannot open: its entry goes, with the message.
+    std::filesystem::remove(strLog);
+    pApp->GetMainWnd()->RecentFileActions()[1]->trigger();
+    ASSERT_EQ(m_pPrompts->vecWarnings.size(), 1U);
+    EXPECT_NE(m_pPrompts->vecWarnings.front().find("没有找到"), std::string::npos);
+    ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 1);
+    EXPECT_EQ(pApp->GetRecentFiles()[0], log.Path());
+    EXPECT_FALSE(QSettings("Quelbrin", "Quelbrin").contains("Recent File List/File2"));
+}
+
+TEST_F(MainWindowTest, AFileNameThatIsNotUtf8OpensFromTheCommandLineAndFromTheRecentList) {
+    QTemporaryDir dir;
+    const std::string strLog = dir.path().toStdString() + "/odd\xff\xfe.log";
+    std::filesystem::copy_file(FixturePath("window.log"), strLog);
+    // The program, as a shell starts it with the name's bytes, saving its settings where this
+    // test reads them.
+    const QString strSettings = QSettings("Quelbrin", "Quelbrin").fileName();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QFileInfo(QFileInfo(strSettings).path()).path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("exec \"$0\" --screenshot \"$1/shot.png\" "
+                                  "\"$1/odd$(printf '\\377\\376').log\""),
+                   QStringLiteral(QUELBRIN_EXECUTABLE), dir.path()});
+    const bool bFinished = process.waitForFinished(30000);
+    if (!bFinished) process.kill();
+    ASSERT_TRUE(bFinished) << "the window waits, most likely on a message box";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/shot.png")));
+
+    auto pApp = Start({});
+    ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 1);
+    EXPECT_EQ(pApp->GetRecentFiles()[0], strLog);
+    pApp->GetMainWnd()->RecentFileActions().front()->trigger();
+    EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
+    EXPECT_EQ(pApp->GetDocument()->GetPathName(), strLog);
+    FinishRun(*pApp->GetDocument());
+    EXPECT_EQ(Requests(*pApp), "8");
 }
 
 TEST_F(MainWindowTest, EmptyRecentListShowsTheGreyedPlaceholder) {
@@ -405,7 +489,7 @@ TEST_F(MainWindowTest, AFileDroppedOntoTheWindowOpensAsFileOpenWould) {
 
     // While a run is in progress the drop is refused, as File Open is.
     CFifoLog log;
-    ASSERT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(log.Path())));
+    ASSERT_TRUE(pApp->OpenDocumentFile(log.Path()));
     ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
     QMimeData again;
     again.setUrls({QUrl::fromLocalFile(QString::fromStdString(FixturePath("window.log")))});
@@ -423,14 +507,14 @@ TEST_F(MainWindowTest, OpeningTheOpenDocumentAgainThroughALinkStartsNoRun) {
     FinishRun(*pApp->GetDocument());
     const auto pFirstRun = pApp->GetDocument()->m_pAnalyzeThread;
 
-    EXPECT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strLink)));
+    EXPECT_TRUE(pApp->OpenDocumentFile(strLink));
     EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread, pFirstRun);
     EXPECT_EQ(pApp->GetDocument()->GetPathName(), FixturePath("window.log"));
 
     // After File New the same file is analysed again.
     pApp->OnFileNew();
     EXPECT_EQ(Requests(*pApp), "0");
-    EXPECT_TRUE(pApp->OpenDocumentFile(QString::fromStdString(strLink)));
+    EXPECT_TRUE(pApp->OpenDocumentFile(strLink));
     FinishRun(*pApp->GetDocument());
     EXPECT_NE(pApp->GetDocument()->m_pAnalyzeThread, pFirstRun);
     EXPECT_EQ(Requests(*pApp), "8");
@@ -441,11 +525,50 @@ TEST_F(MainWindowTest, FileOpenDialogOffersTheThreeFiltersLogFirst) {
     EXPECT_EQ(ToBytes(pDialog->windowTitle()), "打开");
     EXPECT_EQ(pDialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(pDialog->acceptMode(), QFileDialog::AcceptOpen);
-    const QStringList expected = {QStringLiteral("日志文件(*.log)"),
-                                  QStringLiteral("文本文件(*.txt)"),
-                                  QStringLiteral("所有文件(*.*)")};
-    EXPECT_EQ(pDialog->nameFilters(), expected);
-    EXPECT_EQ(pDialog->selectedNameFilter(), expected.front());
+    auto* pTypes = pDialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(pTypes, nullptr);
+    QStringList shown;
+    for (int i = 0; i < pTypes->count(); ++i) shown << pTypes->itemText(i);
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("日志文件(*.log)"), QStringLiteral("文本文件(*.txt)"),
+                           QStringLiteral("所有文件(*.*)")}));
+    EXPECT_EQ(pTypes->currentIndex(), 0);
+}
+
+TEST_F(MainWindowTest, FileOpenDialogsFiltersListTheFilesTheirNamesPromise) {
+    QTemporaryDir dir;
+    const char* kFiles[] = {"access_log", "a.log", "b.txt", "c.log.1"};
+    for (const char* pszName : kFiles) std::ofstream(dir.path().toStdString() + "/" + pszName);
+    const auto pDialog = CLogAnalyzerApp::CreateFileOpenDialog(nullptr);
+    pDialog->setDirectory(dir.path());
+    auto* pList = pDialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(pList, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QAbstractItemModel* pModel = pList->model();
+        for (int r = 0; r < pModel->rowCount(pList->rootIndex()); ++r)
+            names << pModel->index(r, 0, pList->rootIndex()).data().toString();
+        names.sort();
+        return names;
+    };
+    struct Case {
+        int nFilter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {0, {QStringLiteral("a.log")}},
+        {1, {QStringLiteral("b.txt")}},
+        {2,
+         {QStringLiteral("a.log"), QStringLiteral("access_log"), QStringLiteral("b.txt"),
+          QStringLiteral("c.log.1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nFilter);
+        pDialog->selectNameFilter(pDialog->nameFilters().at(c.nFilter));
+        // The dialog lists the folder on a thread of its own.
+        static_cast<void>(QTest::qWaitFor([&] { return listed() == c.expected; }, 5000));
+        EXPECT_EQ(listed(), c.expected);
+    }
 }
 
 TEST_F(MainWindowTest, AboutBoxShowsItsTextsAndClosesWithOk) {
