@@ -400,6 +400,11 @@ TEST_F(MainWindowTest, ARecentEntryRefusedDuringARunStaysAndOneThatCannotOpenGoe
 }
 
 TEST_F(MainWindowTest, AFileNameThatIsNotUtf8OpensFromTheCommandLineAndFromTheRecentList) {
+#if defined(__SANITIZE_THREAD__)
+    // QProcess starts its child with a clone that shares this process's memory until the exec;
+    // the thread sanitizer cannot follow that and reports races in whatever runs after it.
+    GTEST_SKIP() << "not a threading test, and its child process confuses the thread sanitizer";
+#endif
     QTemporaryDir dir;
     const std::string strLog = dir.path().toStdString() + "/odd\xff\xfe.log";
     std::filesystem::copy_file(FixturePath("window.log"), strLog);
