@@ -28,4 +28,16 @@ public:
     virtual void ShowMessage(std::string_view text) = 0;
 };
 
+// Ignores every report: the worker's stand-in when a document has no view, so that its loop
+// needs no checks, and a base for a view that listens to some reports only.
+class CNullAnalysisView : public IAnalysisView {
+public:
+    void SetProgressRange(int) override {}
+    void SetProgressPos(int) override {}
+    void SetLineText(std::string_view) override {}
+    void SetMalformedText(std::string_view) override {}
+    void Refresh(int) override {}
+    void ShowMessage(std::string_view) override {}
+};
+
 }  // namespace quelbrin

@@ -19,17 +19,6 @@ constexpr std::int64_t kLineTextEvery = 300;
 constexpr std::int64_t kProgressEvery = 3000;
 constexpr std::size_t kPrefetchAhead = 8;
 
-// Stands in when the document has no view, so that the loop needs no checks.
-class CNoView final : public IAnalysisView {
-public:
-    void SetProgressRange(int) override {}
-    void SetProgressPos(int) override {}
-    void SetLineText(std::string_view) override {}
-    void SetMalformedText(std::string_view) override {}
-    void Refresh(int) override {}
-    void ShowMessage(std::string_view) override {}
-};
-
 class CDecimal {
 public:
     explicit CDecimal(std::int64_t n) noexcept {
@@ -126,7 +115,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
 }  // namespace
 
 unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
-    CNoView noView;
+    CNullAnalysisView noView;
     IAnalysisView& view = pView != nullptr ? *pView : noView;
     try {
         return AnalyzeLog(doc, view);

@@ -8,7 +8,10 @@
 namespace quelbrin {
 
 CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop)
-    : m_source(source), m_bStop(bStop), m_thread([this] { ReadLoop(); }) {}
+    : m_source(source),
+      m_bStop(bStop),
+      m_shouldStop([this] { return m_bCancelled.load() || m_bStop.load(); }),
+      m_thread([this] { ReadLoop(); }) {}
 
 CLogReader::~CLogReader() {
     {
@@ -42,7 +45,6 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
     block.bOverlongFirst = false;
     block.nOverlongLength = 0;
     std::size_t nScanned = block.nUsed;  // the carried bytes hold no LF
-    const auto shouldStop = [this] { return m_bCancelled.load() || m_bStop.load(); };
 
     CLogFile::ReadStatus status = CLogFile::ReadStatus::kData;
     for (;;) {
@@ -67,7 +69,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
             block.nCapacity = nBigger;
         }
         status = m_source.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed,
-                               block.nUsed, shouldStop);
+                               block.nUsed, m_shouldStop);
         if (status != CLogFile::ReadStatus::kData) break;
         // Stop at the first read that completes a line: the block then holds at least one.
         if (std::memchr(block.pData.get() + nScanned, '\n', block.nUsed - nScanned) != nullptr)
@@ -99,8 +101,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
 bool CLogReader::SkipOverlongLine(Block& block, CLogFile::ReadStatus& status) {
     char* const pData = block.pData.get();
     std::size_t nRead = 0;
-    status = m_source.Read(pData, block.nCapacity, nRead,
-                           [this] { return m_bCancelled.load() || m_bStop.load(); });
+    status = m_source.Read(pData, block.nCapacity, nRead, m_shouldStop);
     if (status != CLogFile::ReadStatus::kData) return true;
     const char* pLf = static_cast<const char*>(std::memchr(pData, '\n', nRead));
     if (pLf == nullptr) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -90,6 +91,8 @@ private:
     ILogSource& m_source;
     const std::atomic<bool>& m_bStop;
     std::atomic<bool> m_bCancelled{false};
+    // Asked by every read: the run was stopped, or this reader is going away.
+    const std::function<bool()> m_shouldStop;
     std::vector<char> m_vecCarry;  // the unfinished last line of the block read last
     bool m_bSkipping = false;      // inside an overlong line
     std::size_t m_nSkippedLength = 0;

@@ -32,13 +32,8 @@ void Check(bool bOk) {
     if (!bOk) std::abort();
 }
 
-class CMessageView final : public quelbrin::IAnalysisView {
+class CMessageView final : public quelbrin::CNullAnalysisView {
 public:
-    void SetProgressRange(int) override {}
-    void SetProgressPos(int) override {}
-    void SetLineText(std::string_view) override {}
-    void SetMalformedText(std::string_view) override {}
-    void Refresh(int) override {}
     void ShowMessage(std::string_view text) override { strMessage = text; }
     std::string strMessage;
 };
