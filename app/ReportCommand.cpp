@@ -48,7 +48,6 @@ int RunReport(const CommandLine& cmd) {
     CReportView view(::isatty(STDERR_FILENO) == 1);
     pDoc->SetPrompts(std::make_shared<CConsolePrompts>(view));
     pDoc->AddView(&view);
-    // The columns exist before the run starts, so its final update always finds them.
     view.OnInitialUpdate();
     if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
     const unsigned nResult = pDoc->m_pAnalyzeThread->Join();
@@ -60,10 +59,9 @@ int RunReport(const CommandLine& cmd) {
         bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     };
     if (cmd.bTsv) {
-        WriteTsvReport(view.GetForm(), view.GetHostList(), view.GetStatusList(),
-                       pDoc->m_listBadLines, write);
+        WriteTsvReport(view.GetForm(), pDoc->m_listBadLines, write);
     } else {
-        WriteHumanReport(view.GetForm(), view.GetHostList(), view.GetStatusList(), write);
+        WriteHumanReport(view.GetForm(), write);
     }
     if (!bWritten || std::fflush(stdout) != 0) {
         std::fputs("quelbrin: cannot write the report\n", stderr);

@@ -5,9 +5,6 @@
 
 #include "engine/AnalysisView.h"
 #include "engine/LogAnalyzerDoc.h"
-#include "report/ReportTexts.h"
-#include "report/TableRefill.h"
-#include "res/Strings.h"
 
 namespace quelbrin {
 
@@ -29,31 +26,13 @@ private:
 };
 
 CReportView::CReportView(bool bShowProgress)
-    // The initial texts of the form's fields.
-    : m_form{"0", "0", "0", "", res::kHostCaptionInitial},
-      m_bShowProgress(bShowProgress),
-      m_pAnalysisView(std::make_shared<CAnalysisView>(*this)) {}
+    : m_bShowProgress(bShowProgress), m_pAnalysisView(std::make_shared<CAnalysisView>(*this)) {}
 
 CReportView::~CReportView() = default;
 
-void CReportView::OnInitialUpdate() {
-    CView::OnInitialUpdate();
-    if (!m_bInitialized) {
-        InsertHostColumns(m_listHost);
-        InsertStatusColumns(m_listStatus);
-        m_bInitialized = true;
-    }
-}
-
 void CReportView::OnUpdate(CView*, int nHint) {
     const auto* pDoc = dynamic_cast<const CLogAnalyzerDoc*>(GetDocument());
-    if (pDoc == nullptr) return;
-    CounterTexts counters = FormatCounters(*pDoc);
-    m_form.strRequests = std::move(counters.strRequests);
-    m_form.strTraffic = std::move(counters.strTraffic);
-    m_form.strMalformed = std::move(counters.strMalformed);
-    if (nHint == kHintRunFinished)
-        m_form.strHostCaption = RefillTables(*pDoc, m_listStatus, m_listHost);
+    if (pDoc != nullptr) RefreshForm(*pDoc, nHint, m_form);
 }
 
 std::shared_ptr<IAnalysisView> CReportView::GetAnalysisView() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/LineNumberList.h"
+#include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
 #include "res/Strings.h"
@@ -197,8 +198,7 @@ std::size_t TerminalWidth(std::string_view text) {
     return width;
 }
 
-void WriteHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
-                      const CListCtrlEx& listStatus, const ReportWriter& write) {
+void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write) {
     std::string out;
     for (const auto& [label, value] : {std::pair{res::kLabelRequests, &form.strRequests},
                                        std::pair{res::kLabelTraffic, &form.strTraffic},
@@ -210,14 +210,13 @@ void WriteHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
         out += '\n';
     }
     out += '\n';
-    AppendTable(out, EscapeForTerminal(form.strHostCaption), listHost, write);
+    AppendTable(out, EscapeForTerminal(form.strHostCaption), form.listHost, write);
     out += '\n';
-    AppendTable(out, res::kStatusCaption, listStatus, write);
+    AppendTable(out, res::kStatusCaption, form.listStatus, write);
     write(out);
 }
 
-void WriteTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                    const CListCtrlEx& listStatus, const CLineNumberList& badLines,
+void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
                     const ReportWriter& write) {
     std::string out;
     AppendRecord(out, "requests", {form.strRequests});
@@ -225,28 +224,13 @@ void WriteTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
     AppendRecord(out, "malformed", {form.strMalformed});
     AppendRecord(out, "lines", {form.strLine});
     AppendRecord(out, "caption", {form.strHostCaption});
-    AppendRowRecords(out, "host", listHost, write);
-    AppendRowRecords(out, "status", listStatus, write);
+    AppendRowRecords(out, "host", form.listHost, write);
+    AppendRowRecords(out, "status", form.listStatus, write);
     for (const std::int64_t nLine : badLines) {
         AppendRecord(out, "bad", {FormatDecimal(nLine)});
         FlushIfFull(out, write);
     }
     write(out);
-}
-
-std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
-                              const CListCtrlEx& listStatus) {
-    std::string out;
-    WriteHumanReport(form, listHost, listStatus, [&](std::string_view text) { out += text; });
-    return out;
-}
-
-std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                            const CListCtrlEx& listStatus, const CLineNumberList& badLines) {
-    std::string out;
-    WriteTsvReport(form, listHost, listStatus, badLines,
-                   [&](std::string_view text) { out += text; });
-    return out;
 }
 
 }  // namespace quelbrin

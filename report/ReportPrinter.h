@@ -7,34 +7,19 @@
 
 namespace quelbrin {
 
-class CListCtrlEx;
 class CLineNumberList;
-
-// The texts of the form's fields after a run, as the window shows them.
-struct FormTexts {
-    std::string strRequests;
-    std::string strTraffic;
-    std::string strMalformed;
-    std::string strLine;         // the current-line field
-    std::string strHostCaption;  // the caption above the host table
-};
+struct FormSnapshot;
 
 // Receives a report piece by piece, in order.
 using ReportWriter = std::function<void(std::string_view)>;
 
 // The whole form for a reader: labels with their fields, then the host table and the status
 // table with their captions and headings, columns aligned for a terminal.
-std::string FormatHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
-                              const CListCtrlEx& listStatus);
-void WriteHumanReport(const FormTexts& form, const CListCtrlEx& listHost,
-                      const CListCtrlEx& listStatus, const ReportWriter& write);
+void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write);
 
 // The same as records for a program: one per line, fields separated by TAB, each field escaped
 // with EscapeTsvField. Ends with one `bad` record per malformed line number.
-std::string FormatTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                            const CListCtrlEx& listStatus, const CLineNumberList& badLines);
-void WriteTsvReport(const FormTexts& form, const CListCtrlEx& listHost,
-                    const CListCtrlEx& listStatus, const CLineNumberList& badLines,
+void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
                     const ReportWriter& write);
 
 // Backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other byte unchanged.

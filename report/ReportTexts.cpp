@@ -5,7 +5,6 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/LogStatistics.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -71,11 +70,6 @@ std::string FormatHostCaption(std::int64_t nHostRows) {
     const std::size_t at = strCaption.find("%d");
     strCaption.replace(at, 2, FormatDecimal(nHostRows));
     return strCaption;
-}
-
-CounterTexts FormatCounters(const CLogStatistics& stats) {
-    return {FormatDecimal(stats.m_nRequests), FormatTraffic(stats.m_nTotalBytes),
-            FormatDecimal(static_cast<std::int64_t>(stats.m_listBadLines.size()))};
 }
 
 }  // namespace quelbrin

@@ -5,17 +5,6 @@
 
 namespace quelbrin {
 
-class CLogStatistics;
-
-// The three counters of the form.
-struct CounterTexts {
-    std::string strRequests;
-    std::string strTraffic;
-    std::string strMalformed;
-};
-
-CounterTexts FormatCounters(const CLogStatistics& stats);
-
 // The traffic counter: KB without decimals below 1 MiB (and for a negative total), MB with two
 // decimals below 1 GiB, GB with two decimals above.
 std::string FormatTraffic(std::int64_t nTotalBytes);

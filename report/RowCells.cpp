@@ -1,14 +1,11 @@
 #include "report/RowCells.h"
 
 #include <cstring>
-#include <utility>
 
 namespace quelbrin {
 namespace {
 
 constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
-// Rows whose texts fit here are exchanged in place; longer ones by swapping their blocks.
-constexpr std::size_t kSwapBuffer = 256;
 
 }  // namespace
 
@@ -61,22 +58,6 @@ void CRowCells::Reset(std::string_view first, std::size_t nCells, std::size_t nS
     SetLengthAt(0, static_cast<std::uint32_t>(first.size()));
     if (!first.empty()) std::memcpy(m_strBytes.data() + kLengthBytes, first.data(), first.size());
     m_nCells = static_cast<std::uint32_t>(nCells);
-}
-
-void CRowCells::SwapContents(CRowCells& other) noexcept {
-    std::swap(m_nCells, other.m_nCells);
-    const std::size_t nMine = m_strBytes.size();
-    const std::size_t nTheirs = other.m_strBytes.size();
-    if (nMine <= kSwapBuffer && nMine <= other.m_strBytes.capacity() &&
-        nTheirs <= m_strBytes.capacity()) {
-        // assign() within the capacity copies in place and never allocates.
-        char buffer[kSwapBuffer];
-        std::memcpy(buffer, m_strBytes.data(), nMine);
-        m_strBytes.assign(other.m_strBytes);
-        other.m_strBytes.assign(buffer, nMine);
-    } else {
-        m_strBytes.swap(other.m_strBytes);
-    }
 }
 
 void CRowCells::Append(std::string_view text) {

@@ -32,10 +32,6 @@ public:
     // of text: a new row in one allocation.
     void Reset(std::string_view first, std::size_t nCells, std::size_t nSlack);
 
-    // Exchanges the texts of two rows without allocating. When both blocks have room for the
-    // other's bytes, the bytes move and each block stays where it is in memory.
-    void SwapContents(CRowCells& other) noexcept;
-
     friend bool operator==(const CRowCells& a, const CRowCells& b) noexcept {
         return a.m_nCells == b.m_nCells && a.m_strBytes == b.m_strBytes;
     }

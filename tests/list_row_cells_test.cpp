@@ -41,20 +41,6 @@ TEST(RowCells, InsertAndResizeKeepTheOtherCells) {
     EXPECT_EQ(cells.size(), 0u);
 }
 
-TEST(RowCells, SwapContentsExchangesShortAndLongRows) {
-    const std::string strLong(1000, 'L');
-    for (const auto& [first, second] : {std::pair{TextList{"1", "2"}, TextList{"333", "", "4"}},
-                                        std::pair{TextList{strLong, "x"}, TextList{"y"}},
-                                        std::pair{TextList{}, TextList{strLong}}}) {
-        CRowCells a(first);
-        CRowCells b(second);
-        a.Reserve(64);
-        a.SwapContents(b);
-        EXPECT_EQ(Texts(a), second);
-        EXPECT_EQ(Texts(b), first);
-    }
-}
-
 TEST(RowCells, EqualWhenTheTextsAre) {
     EXPECT_EQ((CRowCells{"a", "b"}), CRowCells(std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE((CRowCells{"a", "b"}) == (CRowCells{"ab", ""}));

@@ -6,7 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "engine/AnalysisView.h"
 #include "engine/LogStatistics.h"
+#include "report/FormSnapshot.h"
 #include "report/ReportTexts.h"
 
 namespace quelbrin {
@@ -107,24 +109,40 @@ TEST(HostCaption, CarriesTheRowCount) {
     EXPECT_EQ(FormatHostCaption(1000000), "主机地址分析结果(IP数1000000):");
 }
 
-TEST(Counters, ShowRequestsTrafficAndMalformedLines) {
+TEST(Form, ShowsTheCountersAndRefillsTheTablesOnlyWhenTheRunFinished) {
     CLogStatistics stats;
     stats.ParseLine(1, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 200 3000000000)");
     stats.ParseLine(2, "not a log line");
     stats.ParseLine(3, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 404 -)");
     stats.ParseLine(4, "");
-    const CounterTexts counters = FormatCounters(stats);
-    EXPECT_EQ(counters.strRequests, "2");
-    // At least 2^30 bytes: 3000000000 / 2^30 = 2.7939... GB.
-    EXPECT_EQ(counters.strTraffic, "2.79 GB");
-    EXPECT_EQ(counters.strMalformed, "2");
+    for (const int nHint : {kHintPlain, kHintRunStarted, kHintRunFinished}) {
+        SCOPED_TRACE(nHint);
+        FormSnapshot form;
+        RefreshForm(stats, nHint, form);
+        EXPECT_EQ(form.strRequests, "2");
+        // At least 2^30 bytes: 3000000000 / 2^30 = 2.7939... GB.
+        EXPECT_EQ(form.strTraffic, "2.79 GB");
+        EXPECT_EQ(form.strMalformed, "2");
+        const bool bTables = nHint == kHintRunFinished;
+        EXPECT_EQ(form.bHasTables, bTables);
+        EXPECT_EQ(form.listHost.GetItemCount(), bTables ? 1 : 0);
+        EXPECT_EQ(form.listStatus.GetItemCount(), bTables ? 2 : 0);
+        EXPECT_EQ(form.strHostCaption, bTables ? "主机地址分析结果(IP数1):" : "主机地址分析结果:");
+    }
 }
 
-TEST(Counters, StartAtZero) {
-    const CounterTexts counters = FormatCounters(CLogStatistics{});
-    EXPECT_EQ(counters.strRequests, "0");
-    EXPECT_EQ(counters.strTraffic, "0 KB");
-    EXPECT_EQ(counters.strMalformed, "0");
+TEST(Form, OpensAtZeroWithTheTablesColumns) {
+    FormSnapshot form;
+    EXPECT_EQ(form.strRequests, "0");
+    EXPECT_EQ(form.strTraffic, "0");
+    EXPECT_EQ(form.strMalformed, "0");
+    EXPECT_EQ(form.strLine, "");
+    EXPECT_EQ(form.listHost.GetColumnCount(), 4);
+    EXPECT_EQ(form.listStatus.GetColumnCount(), 3);
+    RefreshForm(CLogStatistics{}, kHintPlain, form);
+    EXPECT_EQ(form.strRequests, "0");
+    EXPECT_EQ(form.strTraffic, "0 KB");
+    EXPECT_EQ(form.strMalformed, "0");
 }
 
 TEST(Decimal, WritesFull64BitValues) {

@@ -120,10 +120,11 @@ void CAnalysisSink::Refresh(int nHint) {
     }
     if (pStats == nullptr) return;
     // Built here, on the worker thread, where nothing else writes the statistics; the window
-    // receives a finished report that it owns alone.
-    auto pReport = std::make_shared<CRunReport>(BuildRunReport(*pStats, nHint));
+    // receives a finished snapshot that it owns alone.
+    auto pForm = std::make_shared<FormSnapshot>();
+    RefreshForm(*pStats, nHint, *pForm);
     std::lock_guard lock(m_mutex);
-    QueueInOrder([pReport](IAnalysisTarget& target) { target.ApplyRunReport(*pReport); });
+    QueueInOrder([pForm](IAnalysisTarget& target) { target.ApplySnapshot(*pForm); });
 }
 
 void CAnalysisSink::ShowMessage(std::string_view text) {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/AnalysisView.h"
-#include "ui/RunReport.h"
+#include "report/FormSnapshot.h"
 
 namespace quelbrin {
 
@@ -24,7 +24,7 @@ public:
     virtual void ApplyProgressPos(int nPos) = 0;
     virtual void ApplyLineText(const std::string& text) = 0;
     virtual void ApplyMalformedText(const std::string& text) = 0;
-    virtual void ApplyRunReport(CRunReport& report) = 0;
+    virtual void ApplySnapshot(FormSnapshot& form) = 0;
     virtual void ApplyMessage(const std::string& text) = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "engine/LogAnalyzerDoc.h"
-#include "report/ReportTexts.h"
 #include "report/TableRefill.h"
 #include "res/FormTemplate.h"
 #include "res/Strings.h"
@@ -117,8 +116,9 @@ void CLogAnalyzerView::OnUpdate(CView*, int nHint) {
     CLogAnalyzerDoc* pDoc = GetDocument();
     // While a run is in progress the worker owns the statistics: its own refreshes show them.
     if (pDoc == nullptr || pDoc->IsAnalysisRunning()) return;
-    CRunReport report = BuildRunReport(*pDoc, nHint);
-    ApplyRunReport(report);
+    FormSnapshot form;
+    RefreshForm(*pDoc, nHint, form);
+    ApplySnapshot(form);
 }
 
 std::shared_ptr<IAnalysisView> CLogAnalyzerView::GetAnalysisView() {
@@ -127,12 +127,6 @@ std::shared_ptr<IAnalysisView> CLogAnalyzerView::GetAnalysisView() {
         m_pSink->SetStatistics(pStats);
     }
     return m_pSink;
-}
-
-void CLogAnalyzerView::ShowCounters(const CounterTexts& counters) {
-    Label(res::IDC_REQUESTS)->setText(ToQString(counters.strRequests));
-    Label(res::IDC_TRAFFIC)->setText(ToQString(counters.strTraffic));
-    Label(res::IDC_MALFORMED)->setText(ToQString(counters.strMalformed));
 }
 
 void CLogAnalyzerView::ApplyProgressRange(int nUpper) {
@@ -153,15 +147,17 @@ void CLogAnalyzerView::ApplyMalformedText(const std::string& text) {
     Label(res::IDC_MALFORMED)->setText(ToQString(text));
 }
 
-void CLogAnalyzerView::ApplyRunReport(CRunReport& report) {
-    ShowCounters(report.counters);
-    if (!report.bHasTables) return;
+void CLogAnalyzerView::ApplySnapshot(FormSnapshot& form) {
+    Label(res::IDC_REQUESTS)->setText(ToQString(form.strRequests));
+    Label(res::IDC_TRAFFIC)->setText(ToQString(form.strTraffic));
+    Label(res::IDC_MALFORMED)->setText(ToQString(form.strMalformed));
+    if (!form.bHasTables) return;
     // A run from the command line may finish before the first initial update.
     InsertColumnsOnce();
     // Each table takes its finished rows in one step: no header click can land mid-refill.
-    m_listStatus.ReplaceRows(std::move(report.vecStatusRows));
-    m_listHost.ReplaceRows(std::move(report.vecHostRows));
-    Label(res::IDC_HOST_CAPTION)->setText(ToQString(report.strHostCaption));
+    m_listStatus.ReplaceRows(form.listStatus.ReleaseRows());
+    m_listHost.ReplaceRows(form.listHost.ReleaseRows());
+    Label(res::IDC_HOST_CAPTION)->setText(ToQString(form.strHostCaption));
 }
 
 void CLogAnalyzerView::ApplyMessage(const std::string& text) {

@@ -45,14 +45,13 @@ public:
 private:
     void CreateControls();
     void InsertColumnsOnce();
-    void ShowCounters(const CounterTexts& counters);
     QLabel* Label(int nId) const;
 
     void ApplyProgressRange(int nUpper) override;
     void ApplyProgressPos(int nPos) override;
     void ApplyLineText(const std::string& text) override;
     void ApplyMalformedText(const std::string& text) override;
-    void ApplyRunReport(CRunReport& report) override;
+    void ApplySnapshot(FormSnapshot& form) override;
     void ApplyMessage(const std::string& text) override;
 
     QWidget* m_pForm = nullptr;

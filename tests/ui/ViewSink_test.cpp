@@ -20,9 +20,9 @@ public:
     void ApplyProgressPos(int n) override { Record("pos " + std::to_string(n)); }
     void ApplyLineText(const std::string& text) override { Record("line " + text); }
     void ApplyMalformedText(const std::string& text) override { Record("bad " + text); }
-    void ApplyRunReport(CRunReport& report) override {
-        Record("report " + report.counters.strRequests + (report.bHasTables ? " tables " : " ") +
-               std::to_string(report.vecHostRows.size()));
+    void ApplySnapshot(FormSnapshot& form) override {
+        Record("report " + form.strRequests + (form.bHasTables ? " tables " : " ") +
+               std::to_string(form.listHost.GetItemCount()));
     }
     void ApplyMessage(const std::string& text) override { Record("message " + text); }
 

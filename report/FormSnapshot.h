@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "report/ListCtrlEx.h"
+
+namespace quelbrin {
+
+class CLogStatistics;
+
+// What the form shows after a refresh, toolkit-free: the three counters, the current-line field,
+// the host caption and both tables. The report command keeps one and prints it; the window
+// receives a fresh one per refresh, built on the worker thread, and takes its texts and rows.
+struct FormSnapshot {
+    // The form as it opens: counters at zero, no line yet, both tables empty with their columns.
+    FormSnapshot();
+
+    std::string strRequests;
+    std::string strTraffic;
+    std::string strMalformed;
+    std::string strLine;  // set by the worker's line reports, not by a refresh
+    std::string strHostCaption;
+    bool bHasTables = false;  // the last refresh refilled the tables and the caption
+    CListCtrlEx listStatus;   // sorted by count, highest first
+    CListCtrlEx listHost;
+};
+
+// The view's update with nHint: the counters always; on kHintRunFinished also both tables,
+// refilled from the statistics, and the host caption.
+void RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form);
+
+}  // namespace quelbrin
