@@ -53,11 +53,16 @@ void InstallTranslations(QApplication& app) {
     }
 }
 
+// Qt maps a PNG quality of 80 to zlib level 1.
+constexpr int kPngQuality = 80;
+
 // Waits for the run to end and its last reports to reach the window, then saves the window.
 int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollRight) {
+    // Short slices: the picture is taken at most this long after the run's end, and a look at
+    // the flag costs nothing beside the run.
     while (theApp.GetDocument()->IsAnalysisRunning()) {
         QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
     }
     QApplication::processEvents();
@@ -70,7 +75,8 @@ int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollR
         pHosts->horizontalScrollBar()->setValue(pHosts->horizontalScrollBar()->maximum());
     }
     QApplication::processEvents();
-    if (!theApp.GetMainWnd()->grab().save(strPng)) {
+    // zlib's fastest level: a tenth of the default's time for a few more kilobytes.
+    if (!theApp.GetMainWnd()->grab().save(strPng, nullptr, kPngQuality)) {
         std::fprintf(stderr, "quelbrin: cannot write %s\n", strPng.toLocal8Bit().constData());
         return kExitWriteFailed;
     }

@@ -4,8 +4,17 @@
 
 namespace quelbrin {
 
+CSinkReceiver::CSinkReceiver(QObject* pParent, std::weak_ptr<CAnalysisSink> pSink)
+    : QObject(pParent), m_pSink(std::move(pSink)) {
+    m_timerRest.setSingleShot(true);
+    m_timerRest.setInterval(CAnalysisSink::kRestMs);
+    connect(&m_timerRest, &QTimer::timeout, this, [this] {
+        if (const auto pSink = m_pSink.lock()) pSink->EndRest();
+    });
+}
+
 std::shared_ptr<CAnalysisSink> CAnalysisSink::Create(QObject* pParent, IAnalysisTarget* pTarget) {
-    std::shared_ptr<CAnalysisSink> pSink(new CAnalysisSink(nullptr, pTarget));
+    std::shared_ptr<CAnalysisSink> pSink(new CAnalysisSink(pTarget));
     pSink->m_pReceiver = new CSinkReceiver(pParent, pSink);
     return pSink;
 }
@@ -29,22 +38,27 @@ void CAnalysisSink::Pending::ApplyTo(IAnalysisTarget& target) {
     if (strMalformedText) target.ApplyMalformedText(*strMalformedText);
 }
 
-void CAnalysisSink::Enqueue(Operation op) {
+void CAnalysisSink::Enqueue(Operation op, bool bOrdered) {
     m_queue.push_back(std::move(op));
-    if (m_bDrainPosted) return;
+    // A resting window takes what coalesces when the rest ends.
+    if (m_bDrainPosted || (m_bResting && !bOrdered)) return;
     m_bDrainPosted = true;
     // A call by name carries no data of ours across the threads: the queue does, under m_mutex.
     QMetaObject::invokeMethod(m_pReceiver, "Drain", Qt::QueuedConnection);
 }
 
 void CAnalysisSink::Drain() {
-    for (;;) {
+    for (bool bApplied = false;; bApplied = true) {
         Operation op;
         IAnalysisTarget* pTarget = nullptr;
         {
             std::lock_guard lock(m_mutex);
             if (m_queue.empty() || m_pTarget == nullptr) {
                 m_bDrainPosted = false;
+                if (!bApplied || m_pReceiver == nullptr) return;
+                m_bResting = true;
+                // The receiver lives on this thread, and Detach happens on it too.
+                m_pReceiver->StartRest();
                 return;
             }
             op = std::move(m_queue.front());
@@ -56,31 +70,44 @@ void CAnalysisSink::Drain() {
     }
 }
 
+void CAnalysisSink::EndRest() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bResting = false;
+        if (m_queue.empty()) return;
+    }
+    Drain();
+}
+
 void CAnalysisSink::QueueInOrder(Operation op) {
     if (m_pReceiver == nullptr) return;
     ++m_nGeneration;
     m_bFlushQueued = false;
-    Enqueue([pending = std::exchange(m_pending, {}),
-             op = std::move(op)](IAnalysisTarget& target) mutable {
-        pending.ApplyTo(target);
-        op(target);
-    });
+    Enqueue(
+        [pending = std::exchange(m_pending, {}),
+         op = std::move(op)](IAnalysisTarget& target) mutable {
+            pending.ApplyTo(target);
+            op(target);
+        },
+        true);
 }
 
 void CAnalysisSink::QueueFlush() {
     if (m_pReceiver == nullptr || m_bFlushQueued) return;
     m_bFlushQueued = true;
-    Enqueue([this, nGeneration = m_nGeneration](IAnalysisTarget& target) {
-        Pending pending;
-        {
-            std::lock_guard lock(m_mutex);
-            // An ordered call queued after this flush has already taken the values with it.
-            if (nGeneration != m_nGeneration) return;
-            pending = std::exchange(m_pending, {});
-            m_bFlushQueued = false;
-        }
-        pending.ApplyTo(target);
-    });
+    Enqueue(
+        [this, nGeneration = m_nGeneration](IAnalysisTarget& target) {
+            Pending pending;
+            {
+                std::lock_guard lock(m_mutex);
+                // An ordered call queued after this flush has already taken the values with it.
+                if (nGeneration != m_nGeneration) return;
+                pending = std::exchange(m_pending, {});
+                m_bFlushQueued = false;
+            }
+            pending.ApplyTo(target);
+        },
+        false);
 }
 
 void CAnalysisSink::SetProgressRange(int nUpper) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@
 namespace quelbrin {
 
 class CLogStatistics;
+class CSinkReceiver;
 
 // The window's side of the worker's view operations; called on the GUI thread only.
 class IAnalysisTarget {
@@ -32,8 +34,12 @@ public:
 // operation joins a queue that the GUI thread drains in order; progress position, line text and
 // malformed text coalesce, the latest value replacing one that is still waiting. The queue is
 // guarded by our own mutex, so the hand-over between the threads is visible to the thread
-// sanitizer; Qt only carries a bare wake-up call. Shared by the view and the worker, so it
-// outlives whichever goes first: after Detach (the view's destructor), reports are dropped.
+// sanitizer; Qt only carries a bare wake-up call. After a drain the window rests for a frame
+// (kRestMs): values that coalesce wait for its end instead of waking the GUI thread, which would
+// otherwise repaint the counters thousands of times a second and take a core from the run.
+// Ordered calls (a refresh, the range, a message) wake it at once. Shared by the view and the
+// worker, so it outlives whichever goes first: after Detach (the view's destructor), reports are
+// dropped.
 class CAnalysisSink final : public IAnalysisView,
                             public std::enable_shared_from_this<CAnalysisSink> {
 public:
@@ -45,6 +51,11 @@ public:
     void Detach();
     // Applies everything queued so far; GUI thread only.
     void Drain();
+    // The end of the rest after a drain: applies what came meanwhile; GUI thread only.
+    void EndRest();
+
+    // How long the window rests after a drain: about one frame of a 60 Hz screen.
+    static constexpr int kRestMs = 16;
 
     void SetProgressRange(int nUpper) override;
     void SetProgressPos(int nPos) override;
@@ -54,8 +65,7 @@ public:
     void ShowMessage(std::string_view text) override;
 
 private:
-    CAnalysisSink(QObject* pReceiver, IAnalysisTarget* pTarget)
-        : m_pReceiver(pReceiver), m_pTarget(pTarget) {}
+    explicit CAnalysisSink(IAnalysisTarget* pTarget) : m_pTarget(pTarget) {}
 
     struct Pending {
         std::optional<int> nProgressPos;
@@ -70,14 +80,16 @@ private:
     void QueueInOrder(Operation op);
     // Makes sure one flush of the coalesced values is queued. Caller holds m_mutex.
     void QueueFlush();
-    void Enqueue(Operation op);
+    // Queues `op`; an ordered one wakes the GUI thread even while it rests. Caller holds m_mutex.
+    void Enqueue(Operation op, bool bOrdered);
 
     std::mutex m_mutex;
-    QObject* m_pReceiver;  // null once detached
+    CSinkReceiver* m_pReceiver = nullptr;  // null once detached
     IAnalysisTarget* m_pTarget;
     std::weak_ptr<const CLogStatistics> m_pStats;
     std::deque<Operation> m_queue;
     bool m_bDrainPosted = false;
+    bool m_bResting = false;  // a drain ended less than kRestMs ago
     Pending m_pending;
     std::uint64_t m_nGeneration = 0;  // a flush queued before the latest ordered call is void
     bool m_bFlushQueued = false;
@@ -86,12 +98,13 @@ private:
     std::string m_strMalformedSent;
 };
 
-// Wakes the sink's drain on the GUI thread.
+// Wakes the sink's drain on the GUI thread, and times the rest after it.
 class CSinkReceiver final : public QObject {
     Q_OBJECT
 public:
-    CSinkReceiver(QObject* pParent, std::weak_ptr<CAnalysisSink> pSink)
-        : QObject(pParent), m_pSink(std::move(pSink)) {}
+    CSinkReceiver(QObject* pParent, std::weak_ptr<CAnalysisSink> pSink);
+
+    void StartRest() { m_timerRest.start(); }
 
 public slots:
     void Drain() {
@@ -100,6 +113,7 @@ public slots:
 
 private:
     std::weak_ptr<CAnalysisSink> m_pSink;
+    QTimer m_timerRest;
 };
 
 }  // namespace quelbrin

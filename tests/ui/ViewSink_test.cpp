@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QTest>
 #include <thread>
 
 #include "engine/AnalysisView.h"
@@ -102,7 +103,18 @@ TEST_F(ViewSinkTest, AnUnchangedMalformedTextCrossesOnceUntilTheCountersAreShown
     oneRound("1", "1");
     OnWorker([&] { m_pSink->Refresh(kHintRunStarted); });  // shows malformed "0"
     oneRound("1", "2");
+    // "2" may come while the window rests after the drain that showed "1".
     const std::vector<std::string> expected = {"bad 1", "report 2 0", "bad 1", "bad 2"};
+    static_cast<void>(QTest::qWaitFor([&] { return m_target.vecEvents == expected; }));
+    EXPECT_EQ(m_target.vecEvents, expected);
+}
+
+TEST_F(ViewSinkTest, AValueThatComesWhileTheWindowRestsArrivesWithNoFurtherReport) {
+    OnWorker([&] { m_pSink->SetLineText("300"); });
+    QCoreApplication::processEvents();
+    OnWorker([&] { m_pSink->SetLineText("600"); });  // the worker then waits for more input
+    const std::vector<std::string> expected = {"line 300", "line 600"};
+    static_cast<void>(QTest::qWaitFor([&] { return m_target.vecEvents == expected; }));
     EXPECT_EQ(m_target.vecEvents, expected);
 }
 
