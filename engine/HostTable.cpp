@@ -75,7 +75,7 @@ std::uint64_t HashBytes(std::string_view bytes) noexcept {
 CHostTable::CHostTable() : m_vecSlots(kInitialSlots) {}
 
 void CHostTable::clear() {
-    m_vecSlots.assign(kInitialSlots, Slot{});
+    m_vecSlots = CZeroedArray<Slot>(kInitialSlots);
     m_nSize = 0;
     m_vecEntryBlocks.clear();
     m_vecKeyBlocks.clear();
@@ -111,8 +111,7 @@ const char* CHostTable::StoreLongKey(std::string_view host) {
 
 CHostTable::Stored& CHostTable::Append(std::string_view host) {
     if ((m_nSize >> kEntriesPerBlockShift) == m_vecEntryBlocks.size()) {
-        m_vecEntryBlocks.push_back(
-            std::make_unique_for_overwrite<Stored[]>(std::size_t{1} << kEntriesPerBlockShift));
+        m_vecEntryBlocks.emplace_back(std::size_t{1} << kEntriesPerBlockShift);
     }
     Stored& stored = At(m_nSize);
     stored.counts = HostCounts{};
@@ -150,7 +149,7 @@ const HostCounts* CHostTable::Find(std::string_view host) const {
 }
 
 void CHostTable::Grow() {
-    std::vector<Slot> old(m_vecSlots.size() * 2);
+    CZeroedArray<Slot> old(m_vecSlots.size() * 2);
     old.swap(m_vecSlots);
     const std::size_t mask = m_vecSlots.size() - 1;
     for (const Slot slot : old) {
