@@ -67,6 +67,8 @@ public:
     // The same as entry numbers for EntryAt, four bytes each instead of thirty-two: two million
     // hosts are listed in 8 MB.
     std::vector<std::uint32_t> SortedOrder() const;
+    // Starts loading entry n, for a walk in another order than arrival.
+    void PrefetchEntryAt(std::uint32_t n) const noexcept { __builtin_prefetch(&At(n)); }
     // Entry n (below size()) in the order hosts arrived.
     Entry EntryAt(std::uint32_t n) const noexcept {
         const Stored& stored = At(n);
