@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/AnalysisView.h"
+#include "engine/HostPrefetch.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "engine/LogInput.h"
 #include "engine/LogReader.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::int64_t kLineTextEvery = 300;
 constexpr std::int64_t kProgressEvery = 3000;
-constexpr std::size_t kPrefetchAhead = 8;
 
 class CDecimal {
 public:
@@ -65,15 +65,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
         // Compressed text is longer than its file: its progress is how far into the file it is.
         const std::int64_t nCompressedOffset = pBlock->nCompressedOffset;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            // The host slots of lines well ahead, then the entries those slots name for lines
-            // nearer, are loaded while this line is counted.
-            if (i + 2 * kPrefetchAhead < records.size() &&
-                records[i + 2 * kPrefetchAhead].bWellFormed) {
-                doc.m_mapHosts.Prefetch(records[i + 2 * kPrefetchAhead].nHostHash);
-            }
-            if (i + kPrefetchAhead < records.size() && records[i + kPrefetchAhead].bWellFormed) {
-                doc.m_mapHosts.PrefetchEntry(records[i + kPrefetchAhead].nHostHash);
-            }
+            PrefetchHosts(doc.m_mapHosts, records, i);
             if (doc.m_bStop.load(std::memory_order_relaxed)) return 0;
             const LineRecord& record = records[i];
             sum += static_cast<std::int64_t>(record.nLength);

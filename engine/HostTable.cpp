@@ -1,7 +1,10 @@
 #include "engine/HostTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace quelbrin {
 namespace {
@@ -13,6 +16,11 @@ std::uint64_t Load64(const char* p) noexcept {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+std::uint64_t ToBigEndian(std::uint64_t n) noexcept {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(n);
+    return n;
 }
 
 std::uint32_t Load32(const char* p) noexcept {
@@ -75,7 +83,7 @@ std::uint64_t HashBytes(std::string_view bytes) noexcept {
 CHostTable::CHostTable() : m_vecSlots(kInitialSlots) {}
 
 void CHostTable::clear() {
-    m_vecSlots.assign(kInitialSlots, Slot{});
+    m_vecSlots = CZeroedArray<Slot>(kInitialSlots);
     m_nSize = 0;
     m_vecEntryBlocks.clear();
     m_vecKeyBlocks.clear();
@@ -111,13 +119,14 @@ const char* CHostTable::StoreLongKey(std::string_view host) {
 
 CHostTable::Stored& CHostTable::Append(std::string_view host) {
     if ((m_nSize >> kEntriesPerBlockShift) == m_vecEntryBlocks.size()) {
-        m_vecEntryBlocks.push_back(
-            std::make_unique_for_overwrite<Stored[]>(std::size_t{1} << kEntriesPerBlockShift));
+        m_vecEntryBlocks.emplace_back(std::size_t{1} << kEntriesPerBlockShift);
     }
     Stored& stored = At(m_nSize);
     stored.counts = HostCounts{};
     stored.nKeyLen = static_cast<std::uint32_t>(host.size());
     if (host.size() <= kInlineKey) {
+        // The bytes after the key stay zero: the sort reads all sixteen.
+        std::memset(stored.szInline, 0, kInlineKey);
         std::memcpy(stored.szInline, host.data(), host.size());
     } else {
         stored.pKey = StoreLongKey(host);
@@ -150,7 +159,7 @@ const HostCounts* CHostTable::Find(std::string_view host) const {
 }
 
 void CHostTable::Grow() {
-    std::vector<Slot> old(m_vecSlots.size() * 2);
+    CZeroedArray<Slot> old(m_vecSlots.size() * 2);
     old.swap(m_vecSlots);
     const std::size_t mask = m_vecSlots.size() - 1;
     for (const Slot slot : old) {
@@ -170,30 +179,54 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
         std::uint64_t nLow;
         std::uint32_t nEntry;
     };
-    const auto bigEndian = [](std::string_view key, std::size_t nFrom) {
-        std::uint64_t n = 0;
-        for (std::size_t i = nFrom; i < nFrom + 8; ++i) {
-            n = n << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-        }
-        return n;
-    };
     std::vector<Keyed> keyed;
     keyed.reserve(m_nSize);
     for (std::size_t n = 0; n < m_nSize; ++n) {
-        const std::string_view key = At(n).Key();
-        keyed.push_back({bigEndian(key, 0), bigEndian(key, 8), static_cast<std::uint32_t>(n)});
+        const Stored& stored = At(n);
+        if (stored.nKeyLen <= kInlineKey) {
+            // Append leaves the inline bytes after the key zero.
+            keyed.push_back({ToBigEndian(Load64(stored.szInline)),
+                             ToBigEndian(Load64(stored.szInline + 8)),
+                             static_cast<std::uint32_t>(n)});
+        } else {
+            keyed.push_back({ToBigEndian(Load64(stored.pKey)), ToBigEndian(Load64(stored.pKey + 8)),
+                             static_cast<std::uint32_t>(n)});
+        }
     }
-    std::sort(keyed.begin(), keyed.end(), [this](const Keyed& a, const Keyed& b) {
+    const auto less = [this](const Keyed& a, const Keyed& b) {
         if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh;
         if (a.nLow != b.nLow) return a.nLow < b.nLow;
         // A shorter key padded with zero bytes ties with a longer one that has real zero bytes
         // there, and longer keys tie on their first sixteen bytes: the whole keys decide, in
         // char_traits<char> order, which compares bytes as unsigned.
         return At(a.nEntry).Key() < At(b.nEntry).Key();
-    });
+    };
     std::vector<std::uint32_t> order;
     order.reserve(keyed.size());
-    for (const Keyed& k : keyed) order.push_back(k.nEntry);
+    // The keys are distinct, so the order is the same however it is reached. A large table is
+    // sorted in two halves at once, on this core and the other, and the halves merged.
+    constexpr std::size_t kSortAloneBelow = 1 << 16;
+    const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(keyed.size() / 2);
+    std::thread other;
+    if (keyed.size() >= kSortAloneBelow) {
+        try {
+            other = std::thread([&] { std::sort(middle, keyed.end(), less); });
+        } catch (const std::system_error&) {
+            // No second thread: the whole sort happens here.
+        }
+    }
+    if (!other.joinable()) {
+        std::sort(keyed.begin(), keyed.end(), less);
+        for (const Keyed& k : keyed) order.push_back(k.nEntry);
+        return order;
+    }
+    std::sort(keyed.begin(), middle, less);
+    other.join();
+    auto a = keyed.begin();
+    auto b = middle;
+    while (a != middle && b != keyed.end()) order.push_back((less(*b, *a) ? b++ : a++)->nEntry);
+    for (; a != middle; ++a) order.push_back(a->nEntry);
+    for (; b != keyed.end(); ++b) order.push_back(b->nEntry);
     return order;
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ZeroedPages.h"
+
 namespace quelbrin {
 
 std::uint64_t HashBytes(std::string_view bytes) noexcept;
@@ -45,8 +47,12 @@ public:
     // called when the slot itself has been prefetched a while ago.
     void PrefetchEntry(std::uint64_t nHash) const noexcept {
         const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
-        if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu))
-            __builtin_prefetch(&At(IndexOf(slot)));
+        if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu)) {
+            // An entry may straddle two cache lines.
+            const char* pEntry = reinterpret_cast<const char*>(&At(IndexOf(slot)));
+            __builtin_prefetch(pEntry);
+            __builtin_prefetch(pEntry + sizeof(Stored) - 1);
+        }
     }
     // The counters of `host`, or nullptr.
     const HostCounts* Find(std::string_view host) const;
@@ -61,6 +67,8 @@ public:
     // The same as entry numbers for EntryAt, four bytes each instead of thirty-two: two million
     // hosts are listed in 8 MB.
     std::vector<std::uint32_t> SortedOrder() const;
+    // Starts loading entry n, for a walk in another order than arrival.
+    void PrefetchEntryAt(std::uint32_t n) const noexcept { __builtin_prefetch(&At(n)); }
     // Entry n (below size()) in the order hosts arrived.
     Entry EntryAt(std::uint32_t n) const noexcept {
         const Stored& stored = At(n);
@@ -84,7 +92,8 @@ private:
             return {nKeyLen <= kInlineKey ? szInline : pKey, nKeyLen};
         }
     };
-    static constexpr std::size_t kEntriesPerBlockShift = 14;
+    // 2^18 entries of 40 bytes fill five huge pages exactly.
+    static constexpr std::size_t kEntriesPerBlockShift = 18;
 
     // A slot is 0 when empty, else the lower half of the key's hash above the entry's index plus
     // one. Eight slots share a cache line, so a probe rarely leaves the first one; growing writes
@@ -105,9 +114,9 @@ private:
     const char* StoreLongKey(std::string_view host);
     void Grow();
 
-    std::vector<Slot> m_vecSlots;
+    CZeroedArray<Slot> m_vecSlots;
     std::size_t m_nSize = 0;
-    std::vector<std::unique_ptr<Stored[]>> m_vecEntryBlocks;
+    std::vector<CZeroedArray<Stored>> m_vecEntryBlocks;
     std::vector<std::unique_ptr<char[]>> m_vecKeyBlocks;
     std::size_t m_nBlockUsed = 0;
     std::size_t m_nBlockSize = 0;

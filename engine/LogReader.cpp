@@ -202,15 +202,19 @@ void CLogReader::SplitBlock(Block& block) {
         record.nLength = block.nOverlongLength;
         record.bWellFormed = false;
     }
-    const char* const pData = block.pData.get();
-    const char* const pEnd = pData + block.nLineBytes;
-    for (const char* p = pData; p < pEnd;) {
+    AppendLineRecords(std::string_view(block.pData.get(), block.nLineBytes), block.vecRecords);
+}
+
+void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records) {
+    const std::size_t nFirst = records.size();
+    const char* const pEnd = lines.data() + lines.size();
+    for (const char* p = lines.data(); p < pEnd;) {
         const char* pLf =
             static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)));
         const char* pNext = pLf != nullptr ? pLf + 1 : pEnd;
         const char* pLineEnd = pLf != nullptr ? pLf : pEnd;
         if (pLf != nullptr && pLineEnd > p && pLineEnd[-1] == '\r') --pLineEnd;
-        LineRecord& record = block.vecRecords.emplace_back();
+        LineRecord& record = records.emplace_back();
         const std::string_view line(p, static_cast<std::size_t>(pLineEnd - p));
         record.nLength = line.size();
         record.bWellFormed = SplitLogLine(line, record.parsed);
@@ -223,7 +227,8 @@ void CLogReader::SplitBlock(Block& block) {
         p = pNext;
     }
     // Only now, with the vector at its final size, can the records point into themselves.
-    for (LineRecord& record : block.vecRecords) {
+    for (std::size_t i = nFirst; i < records.size(); ++i) {
+        LineRecord& record = records[i];
         if (record.bWellFormed && record.parsed.host.size() <= sizeof record.szHost) {
             record.parsed.host = std::string_view(record.szHost, record.parsed.host.size());
         }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,11 @@ struct LineRecord {
     // not go back to the block's data, which the other core may have split.
     char szHost[23];
 };
+
+// Splits `lines` (whole lines, the last one possibly without its LF) into records appended to
+// `records`. A short host is copied into its record, which the records' vector therefore must not
+// outgrow: a host view stays valid until the vector next changes.
+void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records);
 
 // Reads a log in large blocks on a thread of its own and splits each block into LineRecords.
 // Both that thread and the consumer split blocks whenever they have nothing else to do; the

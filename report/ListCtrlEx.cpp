@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/AtoiSaturating.h"
@@ -161,39 +163,82 @@ public:
         // The two halves left by a partition are disjoint, so the order in which they are sorted
         // does not change the result: recurse into the smaller one and loop on the larger one,
         // which keeps the depth logarithmic on a million rows.
-        const auto textOf = [this](const SortItem& item) { return m_cellOf(item.nRow); };
         while (low < high) {
-            // The pivot is read once and does not follow its row.
-            const SortItem pivot = m_pItems[low + (high - low) / 2];
-            const auto compare = [&](int i) {
-                return CompareItems(m_pItems[i], pivot, m_nSortType, textOf);
-            };
             int lo = low;
             int hi = high;
-            while (lo <= hi) {
-                if (m_bAscending) {
-                    while (lo < high && compare(lo) < 0) ++lo;
-                    while (hi > low && compare(hi) > 0) --hi;
-                } else {
-                    while (lo < high && compare(lo) > 0) ++lo;
-                    while (hi > low && compare(hi) < 0) --hi;
-                }
-                if (lo <= hi) {
-                    // Rows whose key texts are identical byte for byte are not exchanged; texts
-                    // that only compare equal ("12.5%" and "12.50%") are.
-                    SortItem& a = m_pItems[lo];
-                    SortItem& b = m_pItems[hi];
-                    if (!IdenticalTexts(a, b, m_nSortType, textOf)) std::swap(a, b);
-                    ++lo;
-                    --hi;
-                }
-            }
+            Partition(low, high, lo, hi);
             if (hi - low < high - lo) {
                 if (low < hi) Sort(low, hi);
                 low = lo;
             } else {
                 if (lo < high) Sort(lo, high);
                 high = hi;
+            }
+        }
+    }
+
+    // The same sort with the two halves of a large range sorted at once, one on another thread:
+    // they are disjoint, so the result is the same.
+    void SortOnTwoCores(int low, int high) {
+        constexpr int kAloneBelow = 1 << 15;
+        while (high - low >= kAloneBelow) {
+            int lo = low;
+            int hi = high;
+            Partition(low, high, lo, hi);
+            // A lopsided split is not worth a thread: sort the small side here and go on with
+            // the large one.
+            const int nSmaller = std::min(hi - low, high - lo);
+            if (nSmaller < (high - low) / 8) {
+                if (hi - low < high - lo) {
+                    if (low < hi) Sort(low, hi);
+                    low = lo;
+                } else {
+                    if (lo < high) Sort(lo, high);
+                    high = hi;
+                }
+                continue;
+            }
+            std::thread other;
+            try {
+                other = std::thread([this, low, hi] { Sort(low, hi); });
+            } catch (const std::system_error&) {
+                Sort(low, hi);  // no second thread: both halves here
+            }
+            Sort(lo, high);
+            if (other.joinable()) other.join();
+            return;
+        }
+        Sort(low, high);
+    }
+
+private:
+    // One partition of [low, high] around the value in its middle; [low, hi] and [lo, high] are
+    // left to sort.
+    void Partition(int low, int high, int& lo, int& hi) {
+        const auto textOf = [this](const SortItem& item) { return m_cellOf(item.nRow); };
+        // The pivot is read once and does not follow its row.
+        const SortItem pivot = m_pItems[low + (high - low) / 2];
+        const auto compare = [&](int i) {
+            return CompareItems(m_pItems[i], pivot, m_nSortType, textOf);
+        };
+        lo = low;
+        hi = high;
+        while (lo <= hi) {
+            if (m_bAscending) {
+                while (lo < high && compare(lo) < 0) ++lo;
+                while (hi > low && compare(hi) > 0) --hi;
+            } else {
+                while (lo < high && compare(lo) > 0) ++lo;
+                while (hi > low && compare(hi) < 0) --hi;
+            }
+            if (lo <= hi) {
+                // Rows whose key texts are identical byte for byte are not exchanged; texts
+                // that only compare equal ("12.5%" and "12.50%") are.
+                SortItem& a = m_pItems[lo];
+                SortItem& b = m_pItems[hi];
+                if (!IdenticalTexts(a, b, m_nSortType, textOf)) std::swap(a, b);
+                ++lo;
+                --hi;
             }
         }
     }
@@ -267,7 +312,7 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
     }
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
     CKeySort<decltype(cellOf)> sort(vecItems, bAscending, nSortType, cellOf);
-    sort.Sort(0, high - low);
+    sort.SortOnTwoCores(0, high - low);
     std::vector<int> vecOrder;
     vecOrder.reserve(vecItems.size());
     for (const SortItem& item : vecItems) vecOrder.push_back(item.nRow);

@@ -123,18 +123,22 @@ void AppendRecord(std::string& out, std::string_view kind,
     out += kind;
     for (const std::string_view field : fields) {
         out += '\t';
-        out += EscapeTsvField(field);
+        AppendTsvField(out, field);
     }
     out += '\n';
 }
 
 void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx& list,
                       const ReportWriter& write) {
-    for (int r = 0; r < list.GetItemCount(); ++r) {
+    // After a sort the rows' cells lie all over the store: load a few rows ahead.
+    constexpr int kAhead = 8;
+    const int nRows = list.GetItemCount();
+    for (int r = 0; r < nRows; ++r) {
+        if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
         out += kind;
         for (int c = 0; c < list.GetColumnCount(); ++c) {
             out += '\t';
-            out += EscapeTsvField(list.GetItemText(r, c));
+            AppendTsvField(out, list.GetItemText(r, c));
         }
         out += '\n';
         FlushIfFull(out, write);
@@ -143,11 +147,17 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
 
 }  // namespace
 
-std::string EscapeTsvField(std::string_view field) {
-    std::string out;
-    out.reserve(field.size());
-    for (const char c : field) {
-        switch (c) {
+void AppendTsvField(std::string& out, std::string_view field) {
+    const auto needsEscape = [](char c) {
+        return c == '\\' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
+    };
+    // Almost every field needs no escape: its bytes go out in runs, not one by one.
+    while (!field.empty()) {
+        const std::size_t nPlain = static_cast<std::size_t>(
+            std::find_if(field.begin(), field.end(), needsEscape) - field.begin());
+        out += field.substr(0, nPlain);
+        if (nPlain == field.size()) break;
+        switch (field[nPlain]) {
             case '\\':
                 out += "\\\\";
                 break;
@@ -160,14 +170,11 @@ std::string EscapeTsvField(std::string_view field) {
             case '\r':
                 out += "\\r";
                 break;
-            case '\0':
-                out += "\\0";
-                break;
             default:
-                out += c;
+                out += "\\0";
         }
+        field.remove_prefix(nPlain + 1);
     }
-    return out;
 }
 
 std::string EscapeForTerminal(std::string_view text) {

@@ -18,12 +18,13 @@ using ReportWriter = std::function<void(std::string_view)>;
 void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write);
 
 // The same as records for a program: one per line, fields separated by TAB, each field escaped
-// with EscapeTsvField. Ends with one `bad` record per malformed line number.
+// with AppendTsvField. Ends with one `bad` record per malformed line number.
 void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
                     const ReportWriter& write);
 
-// Backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other byte unchanged.
-std::string EscapeTsvField(std::string_view field);
+// Appends `field` with backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other
+// byte unchanged.
+void AppendTsvField(std::string& out, std::string_view field);
 
 // A cell for a terminal: control bytes and bytes that are not part of valid UTF-8 as \xHH,
 // everything else unchanged.

@@ -35,8 +35,12 @@ void FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost) {
     {
         const std::vector<std::uint32_t> vecOrder = stats.m_mapHosts.SortedOrder();
         listHost.SetItemCount(static_cast<int>(vecOrder.size()));
-        for (const std::uint32_t n : vecOrder) {
-            const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
+        // In key order the entries are all over the table: load a few ahead.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < vecOrder.size(); ++i) {
+            if (i + kAhead < vecOrder.size())
+                stats.m_mapHosts.PrefetchEntryAt(vecOrder[i + kAhead]);
+            const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(vecOrder[i]);
             const std::string strHits = FormatDecimal(entry.counts.nHits);
             const std::string strBytes = FormatDecimal(entry.counts.nBytes);
             const std::string strShare =

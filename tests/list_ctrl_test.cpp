@@ -492,5 +492,34 @@ TEST(SortTextItems, FollowsTheTextComparingQuicksortExactly) {
     }
 }
 
+// Large tables split their sort over two threads; the order must not change. Few distinct
+// values, so that partitions fall both even and lopsided.
+TEST(SortTextItems, TwoThreadsFollowTheTextComparingQuicksortExactly) {
+    const std::vector<int> vecTypes = {SORT_TEXT, SORT_INT, SORT_PERCENT};
+    std::mt19937 random(20261217);
+    for (const int nRows : {40000, 90000}) {
+        std::vector<reference::Row> vecExpected;
+        std::vector<std::vector<std::string>> vecCells;
+        for (int r = 0; r < nRows; ++r) {
+            std::vector<std::string> cells;
+            for (const int nType : vecTypes) cells.push_back(RandomCell(nType, random));
+            vecExpected.push_back({cells, r});
+            vecCells.push_back(std::move(cells));
+        }
+        CListCtrlEx list = MakeList(vecTypes, vecCells);
+        for (const auto& [nCol, bAscending] : {std::pair{1, false}, {0, true}, {2, false}}) {
+            reference::SortRange(vecExpected, static_cast<std::size_t>(nCol),
+                                 vecTypes[static_cast<std::size_t>(nCol)], bAscending, 0,
+                                 nRows - 1);
+            list.SortTextItems(nCol, bAscending, 0, -1);
+            std::vector<std::intptr_t> vecExpectedData;
+            for (const reference::Row& row : vecExpected) vecExpectedData.push_back(row.nData);
+            ASSERT_EQ(RowData(list), vecExpectedData)
+                << nRows << " rows by column " << nCol
+                << (bAscending ? " ascending" : " descending");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quelbrin

@@ -1,0 +1,109 @@
+// The two halves of the analysis on one core each, over the first 256 MiB of a log held in
+// memory: splitting lines (what the reader thread and the consumer share) and counting them
+// (what the consumer alone does, in file order). Beside them, in the same run, a memchr pass that
+// only finds the line ends: the least any splitter must do.
+//
+//   quelbrin-parse-bench [--benchmark_...] LOG
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/HostPrefetch.h"
+#include "engine/LogReader.h"
+#include "engine/LogStatistics.h"
+
+namespace quelbrin {
+namespace {
+
+constexpr std::size_t kBytes = std::size_t{256} << 20;
+
+std::string g_strData;
+
+// The data cut into blocks of whole lines, as the reader hands them out.
+std::vector<std::string_view> Blocks() {
+    std::vector<std::string_view> blocks;
+    std::string_view rest = g_strData;
+    while (!rest.empty()) {
+        std::size_t nEnd = rest.size();
+        if (nEnd > CLogReader::kBlockSize) nEnd = rest.rfind('\n', CLogReader::kBlockSize) + 1;
+        blocks.push_back(rest.substr(0, nEnd));
+        rest.remove_prefix(nEnd);
+    }
+    return blocks;
+}
+
+void BM_FindLineEnds(benchmark::State& state) {
+    for (auto _ : state) {
+        std::size_t nLines = 0;
+        const char* p = g_strData.data();
+        const char* const pEnd = p + g_strData.size();
+        while (const void* pLf = std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p))) {
+            p = static_cast<const char*>(pLf) + 1;
+            ++nLines;
+        }
+        benchmark::DoNotOptimize(nLines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_strData.size()));
+}
+
+void BM_SplitLines(benchmark::State& state) {
+    const std::vector<std::string_view> blocks = Blocks();
+    std::vector<LineRecord> records;
+    for (auto _ : state) {
+        for (const std::string_view block : blocks) {
+            records.clear();
+            AppendLineRecords(block, records);
+            benchmark::DoNotOptimize(records.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_strData.size()));
+}
+
+void BM_CountLines(benchmark::State& state) {
+    std::vector<std::vector<LineRecord>> blocks;
+    for (const std::string_view block : Blocks()) AppendLineRecords(block, blocks.emplace_back());
+    std::size_t nHosts = 0;
+    for (auto _ : state) {
+        CLogStatistics stats;
+        std::int64_t n = 0;
+        for (const std::vector<LineRecord>& records : blocks) {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                PrefetchHosts(stats.m_mapHosts, records, i);
+                const LineRecord& record = records[i];
+                stats.CountLine(++n, record.bWellFormed, record.parsed, record.nHostHash);
+            }
+        }
+        nHosts = stats.m_mapHosts.size();
+    }
+    state.counters["hosts"] = static_cast<double>(nHosts);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_strData.size()));
+}
+
+BENCHMARK(BM_FindLineEnds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quelbrin
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc != 2) {
+        std::fputs("usage: quelbrin-parse-bench [--benchmark_...] LOG\n", stderr);
+        return 2;
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    std::string& data = quelbrin::g_strData;
+    data.resize(quelbrin::kBytes);
+    file.read(data.data(), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<std::size_t>(file.gcount()));
+    data.resize(data.rfind('\n') + 1);  // whole lines only
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace quelbrin {
+
+// Zero-filled memory straight from the system, for the large arrays of the host table. Where the
+// system offers them, it is backed by huge pages: a table of a few hundred thousand hosts is
+// spread over far more 4 KiB pages than the TLB holds, and under a hypervisor every TLB miss is a
+// nested page walk, so a lookup would otherwise wait for the page tables as well as the data.
+// Pages are zeroed by the system when first touched, so an unused tail costs nothing.
+void* AllocateZeroedPages(std::size_t nBytes);  // throws std::bad_alloc
+void FreeZeroedPages(void* p, std::size_t nBytes) noexcept;
+
+// A fixed-size array of trivially copyable T, zero-filled, in such pages.
+template <class T>
+class CZeroedArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    CZeroedArray() noexcept = default;
+    explicit CZeroedArray(std::size_t nSize)
+        : m_p(static_cast<T*>(AllocateZeroedPages(nSize * sizeof(T)))), m_nSize(nSize) {}
+    ~CZeroedArray() {
+        if (m_p != nullptr) FreeZeroedPages(m_p, m_nSize * sizeof(T));
+    }
+    CZeroedArray(CZeroedArray&& other) noexcept
+        : m_p(std::exchange(other.m_p, nullptr)), m_nSize(std::exchange(other.m_nSize, 0)) {}
+    CZeroedArray& operator=(CZeroedArray&& other) noexcept {
+        CZeroedArray moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    CZeroedArray(const CZeroedArray&) = delete;
+    CZeroedArray& operator=(const CZeroedArray&) = delete;
+
+    void swap(CZeroedArray& other) noexcept {
+        std::swap(m_p, other.m_p);
+        std::swap(m_nSize, other.m_nSize);
+    }
+    std::size_t size() const noexcept { return m_nSize; }
+    T& operator[](std::size_t i) const noexcept { return m_p[i]; }
+    T* begin() const noexcept { return m_p; }
+    T* end() const noexcept { return m_p + m_nSize; }
+
+private:
+    T* m_p = nullptr;
+    std::size_t m_nSize = 0;
+};
+
+}  // namespace quelbrin
