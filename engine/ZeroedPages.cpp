@@ -31,13 +31,14 @@ void* AllocateZeroedPages(std::size_t nBytes) {
     void* pMapped = mmap(nullptr, nLength + kHugePage, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pMapped == MAP_FAILED) throw std::bad_alloc();
-    const auto nMapped = reinterpret_cast<std::uintptr_t>(pMapped);
-    const std::uintptr_t nAligned = (nMapped + kHugePage - 1) & ~(kHugePage - 1);
+    // The aligned range as an offset into the mapping: pointers stay pointers.
+    const std::size_t nHead =
+        (kHugePage - reinterpret_cast<std::uintptr_t>(pMapped) % kHugePage) % kHugePage;
+    char* const p = static_cast<char*>(pMapped) + nHead;
     // Give back the slack on both sides of the aligned range.
-    if (nAligned > nMapped) munmap(pMapped, nAligned - nMapped);
-    const std::size_t nTail = kHugePage - (nAligned - nMapped);
-    if (nTail > 0) munmap(reinterpret_cast<void*>(nAligned + nLength), nTail);
-    void* p = reinterpret_cast<void*>(nAligned);
+    if (nHead > 0) munmap(pMapped, nHead);
+    const std::size_t nTail = kHugePage - nHead;
+    if (nTail > 0) munmap(p + nLength, nTail);
     // Only advice: without huge pages the memory is the same, just slower to reach.
     madvise(p, nLength, MADV_HUGEPAGE);
     return p;
