@@ -322,28 +322,21 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
 void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
     std::vector<CRowStore::Row>& rows = m_rows.Rows();
     const auto base = static_cast<std::size_t>(nFirst);
-    // Some state bits belong to the position, not the row: they stay where they are. Each cycle
-    // of the permutation is followed once, so every row moves straight to its place without a
-    // second copy of the rows.
-    const auto place = [&](std::size_t i, const CRowStore::Row& row) {
-        const unsigned nStay = rows[base + i].nState & ~kRowStateMask;
-        rows[base + i] = row;
-        rows[base + i].nState = (row.nState & kRowStateMask) | nStay;
-    };
-    std::vector<bool> vecPlaced(vecOrder.size());
-    for (std::size_t start = 0; start < vecOrder.size(); ++start) {
-        if (vecPlaced[start]) continue;
-        const CRowStore::Row held = rows[base + start];
-        std::size_t i = start;
-        for (;;) {
-            vecPlaced[i] = true;
-            const std::size_t from = static_cast<std::size_t>(vecOrder[i]) - base;
-            if (from == start) break;
-            place(i, rows[base + from]);
-            i = from;
-        }
-        place(i, held);
+    // The rows are gathered into a new array in their new order: the reads are independent of
+    // each other, so the memory system overlaps them, where following the permutation's cycles
+    // would wait for each row in turn. Some state bits belong to the position, not the row:
+    // they stay where they are.
+    constexpr std::size_t kAhead = 16;
+    std::vector<CRowStore::Row> sorted;
+    sorted.reserve(vecOrder.size());
+    for (std::size_t i = 0; i < vecOrder.size(); ++i) {
+        if (i + kAhead < vecOrder.size())
+            __builtin_prefetch(&rows[static_cast<std::size_t>(vecOrder[i + kAhead])]);
+        const CRowStore::Row& row = rows[static_cast<std::size_t>(vecOrder[i])];
+        CRowStore::Row& placed = sorted.emplace_back(row);
+        placed.nState = (row.nState & kRowStateMask) | (rows[base + i].nState & ~kRowStateMask);
     }
+    std::copy(sorted.begin(), sorted.end(), rows.begin() + static_cast<std::ptrdiff_t>(base));
 }
 
 void CListCtrlEx::OnColumnClick(int nCol) {
