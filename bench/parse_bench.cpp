@@ -37,14 +37,21 @@ std::vector<std::string_view> Blocks() {
     return blocks;
 }
 
+// Each block is first copied into one reused buffer, as reading it does: the splitter then works
+// on bytes in the cache, as it does in a run.
 void BM_FindLineEnds(benchmark::State& state) {
+    const std::vector<std::string_view> blocks = Blocks();
+    std::vector<char> buffer(CLogReader::kBlockSize);
     for (auto _ : state) {
         std::size_t nLines = 0;
-        const char* p = g_strData.data();
-        const char* const pEnd = p + g_strData.size();
-        while (const void* pLf = std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p))) {
-            p = static_cast<const char*>(pLf) + 1;
-            ++nLines;
+        for (const std::string_view block : blocks) {
+            std::memcpy(buffer.data(), block.data(), block.size());
+            const char* p = buffer.data();
+            const char* const pEnd = p + block.size();
+            while (const void* pLf = std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p))) {
+                p = static_cast<const char*>(pLf) + 1;
+                ++nLines;
+            }
         }
         benchmark::DoNotOptimize(nLines);
     }
@@ -54,10 +61,12 @@ void BM_FindLineEnds(benchmark::State& state) {
 void BM_SplitLines(benchmark::State& state) {
     const std::vector<std::string_view> blocks = Blocks();
     std::vector<LineRecord> records;
+    std::vector<char> buffer(CLogReader::kBlockSize);
     for (auto _ : state) {
         for (const std::string_view block : blocks) {
+            std::memcpy(buffer.data(), block.data(), block.size());
             records.clear();
-            AppendLineRecords(block, records);
+            AppendLineRecords(std::string_view(buffer.data(), block.size()), records);
             benchmark::DoNotOptimize(records.data());
         }
     }

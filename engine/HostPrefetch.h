@@ -12,8 +12,9 @@ namespace quelbrin {
 // name for lines nearer, start loading while this line is counted. A host table of a few
 // hundred thousand hosts is far larger than the caches, so every lookup would otherwise wait
 // for memory twice.
-inline void PrefetchHosts(const CHostTable& table, const std::vector<LineRecord>& records,
-                          std::size_t i) noexcept {
+[[gnu::always_inline]] inline void PrefetchHosts(const CHostTable& table,
+                                                 const std::vector<LineRecord>& records,
+                                                 std::size_t i) noexcept {
     constexpr std::size_t kAhead = 8;
     if (i + 2 * kAhead < records.size() && records[i + 2 * kAhead].bWellFormed)
         table.Prefetch(records[i + 2 * kAhead].nHostHash);

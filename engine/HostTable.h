@@ -40,12 +40,12 @@ public:
     // The same with the key's HashBytes already computed.
     Found FindOrInsert(std::string_view host, std::uint64_t nHash);
     // Starts loading the slot where a key of this hash is looked for first.
-    void Prefetch(std::uint64_t nHash) const noexcept {
+    [[gnu::always_inline]] void Prefetch(std::uint64_t nHash) const noexcept {
         __builtin_prefetch(&m_vecSlots[nHash & (m_vecSlots.size() - 1)]);
     }
     // Starts loading the entry that the first slot for this hash names, if its tag matches: best
     // called when the slot itself has been prefetched a while ago.
-    void PrefetchEntry(std::uint64_t nHash) const noexcept {
+    [[gnu::always_inline]] void PrefetchEntry(std::uint64_t nHash) const noexcept {
         const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
         if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu)) {
             // An entry may straddle two cache lines.
@@ -68,7 +68,9 @@ public:
     // hosts are listed in 8 MB.
     std::vector<std::uint32_t> SortedOrder() const;
     // Starts loading entry n, for a walk in another order than arrival.
-    void PrefetchEntryAt(std::uint32_t n) const noexcept { __builtin_prefetch(&At(n)); }
+    [[gnu::always_inline]] void PrefetchEntryAt(std::uint32_t n) const noexcept {
+        __builtin_prefetch(&At(n));
+    }
     // Entry n (below size()) in the order hosts arrived.
     Entry EntryAt(std::uint32_t n) const noexcept {
         const Stored& stored = At(n);

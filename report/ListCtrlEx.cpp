@@ -13,6 +13,26 @@
 namespace quelbrin {
 namespace {
 
+// From this many rows on, a sort uses a second thread.
+constexpr int kSortOnTwoCoresFrom = 1 << 15;
+
+// Runs work(first, last) over [0, n): in two halves at once, the second on another thread, when
+// n is large. The halves must not write to the same places.
+template <typename Work>
+void OnTwoCores(std::size_t n, const Work& work) {
+    const std::size_t middle = n / 2;
+    std::thread other;
+    if (n >= static_cast<std::size_t>(kSortOnTwoCoresFrom)) {
+        try {
+            other = std::thread([&] { work(middle, n); });
+        } catch (const std::system_error&) {
+            // No second thread: this one does all.
+        }
+    }
+    work(0, other.joinable() ? middle : n);
+    if (other.joinable()) other.join();
+}
+
 // The state bits that travel with a row when two rows are exchanged; the others stay put.
 constexpr unsigned kRowStateMask = 0xFF0F;
 
@@ -180,8 +200,7 @@ public:
     // The same sort with the two halves of a large range sorted at once, one on another thread:
     // they are disjoint, so the result is the same.
     void SortOnTwoCores(int low, int high) {
-        constexpr int kAloneBelow = 1 << 15;
-        while (high - low >= kAloneBelow) {
+        while (high - low >= kSortOnTwoCoresFrom) {
             int lo = low;
             int hi = high;
             Partition(low, high, lo, hi);
@@ -301,15 +320,18 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
 
 std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
                                           int high) const {
-    std::vector<SortItem> vecItems;
-    vecItems.reserve(static_cast<std::size_t>(high - low) + 1);
     // After a sort the rows' cells lie scattered in memory: ask for the cells of rows a little
-    // ahead while this one is read, so that the reads overlap instead of waiting in turn.
-    constexpr int kAhead = 16;
-    for (int r = low; r <= high; ++r) {
-        if (high - r >= kAhead) m_rows.Prefetch(static_cast<std::size_t>(r) + kAhead);
-        vecItems.push_back(MakeSortItem(Cell(r, nCol), nSortType, r));
-    }
+    // ahead while this one is read, so that the reads overlap instead of waiting in turn. A long
+    // range is read in two halves at once.
+    std::vector<SortItem> vecItems(static_cast<std::size_t>(high - low) + 1);
+    OnTwoCores(vecItems.size(), [&](std::size_t first, std::size_t last) {
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = first; i < last; ++i) {
+            const std::size_t r = static_cast<std::size_t>(low) + i;
+            if (i + kAhead < last) m_rows.Prefetch(r + kAhead);
+            vecItems[i] = MakeSortItem(m_rows.Cell(r, nCol), nSortType, static_cast<int>(r));
+        }
+    });
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
     CKeySort<decltype(cellOf)> sort(vecItems, bAscending, nSortType, cellOf);
     sort.SortOnTwoCores(0, high - low);
@@ -322,28 +344,23 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
 void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
     std::vector<CRowStore::Row>& rows = m_rows.Rows();
     const auto base = static_cast<std::size_t>(nFirst);
-    // Some state bits belong to the position, not the row: they stay where they are. Each cycle
-    // of the permutation is followed once, so every row moves straight to its place without a
-    // second copy of the rows.
-    const auto place = [&](std::size_t i, const CRowStore::Row& row) {
-        const unsigned nStay = rows[base + i].nState & ~kRowStateMask;
-        rows[base + i] = row;
-        rows[base + i].nState = (row.nState & kRowStateMask) | nStay;
-    };
-    std::vector<bool> vecPlaced(vecOrder.size());
-    for (std::size_t start = 0; start < vecOrder.size(); ++start) {
-        if (vecPlaced[start]) continue;
-        const CRowStore::Row held = rows[base + start];
-        std::size_t i = start;
-        for (;;) {
-            vecPlaced[i] = true;
-            const std::size_t from = static_cast<std::size_t>(vecOrder[i]) - base;
-            if (from == start) break;
-            place(i, rows[base + from]);
-            i = from;
+    // The rows are gathered into a new array in their new order: the reads are independent of
+    // each other, so the memory system overlaps them, where following the permutation's cycles
+    // would wait for each row in turn. Some state bits belong to the position, not the row:
+    // they stay where they are.
+    std::vector<CRowStore::Row> sorted(vecOrder.size());
+    OnTwoCores(vecOrder.size(), [&](std::size_t first, std::size_t last) {
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = first; i < last; ++i) {
+            if (i + kAhead < last)
+                __builtin_prefetch(&rows[static_cast<std::size_t>(vecOrder[i + kAhead])]);
+            const CRowStore::Row& row = rows[static_cast<std::size_t>(vecOrder[i])];
+            sorted[i] = row;
+            sorted[i].nState =
+                (row.nState & kRowStateMask) | (rows[base + i].nState & ~kRowStateMask);
         }
-        place(i, held);
-    }
+    });
+    std::copy(sorted.begin(), sorted.end(), rows.begin() + static_cast<std::ptrdiff_t>(base));
 }
 
 void CListCtrlEx::OnColumnClick(int nCol) {

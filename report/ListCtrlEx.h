@@ -105,7 +105,9 @@ public:
     bool DeleteAllItems();
     std::string_view GetItemText(int nRow, int nCol) const;
     // Starts loading the cells of a row that will be read soon.
-    void PrefetchItem(int nRow) const noexcept { m_rows.Prefetch(static_cast<std::size_t>(nRow)); }
+    [[gnu::always_inline]] void PrefetchItem(int nRow) const noexcept {
+        m_rows.Prefetch(static_cast<std::size_t>(nRow));
+    }
     bool SetItemText(int nRow, int nCol, std::string_view text);
     unsigned GetItemState(int nRow, unsigned nMask) const;
     bool SetItemState(int nRow, unsigned nState, unsigned nMask);

@@ -35,7 +35,9 @@ public:
     // Cell nCol of row nRow; both must be in range.
     std::string_view Cell(std::size_t nRow, std::size_t nCol) const noexcept;
     // Starts loading the cells of row nRow.
-    void Prefetch(std::size_t nRow) const noexcept { __builtin_prefetch(m_vecRows[nRow].pCells); }
+    [[gnu::always_inline]] void Prefetch(std::size_t nRow) const noexcept {
+        __builtin_prefetch(m_vecRows[nRow].pCells);
+    }
     Row& operator[](std::size_t nRow) noexcept { return m_vecRows[nRow]; }
     const Row& operator[](std::size_t nRow) const noexcept { return m_vecRows[nRow]; }
     std::vector<Row>& Rows() noexcept { return m_vecRows; }
