@@ -8,7 +8,8 @@
 
 namespace quelbrin {
 
-// Zero-filled memory straight from the system, for the large arrays of the host table. Where the
+// Zero-filled memory straight from the system, for the large arrays of the host table and the
+// tables' rows. Where the
 // system offers them, it is backed by huge pages: a table of a few hundred thousand hosts is
 // spread over far more 4 KiB pages than the TLB holds, and under a hypervisor every TLB miss is a
 // nested page walk, so a lookup would otherwise wait for the page tables as well as the data.
@@ -50,6 +51,22 @@ public:
 private:
     T* m_p = nullptr;
     std::size_t m_nSize = 0;
+};
+
+// The same pages for a std::vector of a large table's records, which a sort then reads in random
+// order.
+template <class T>
+struct CZeroedAllocator {
+    using value_type = T;
+    CZeroedAllocator() noexcept = default;
+    template <class U>
+    CZeroedAllocator(const CZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroedPages(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeZeroedPages(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const CZeroedAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 }  // namespace quelbrin

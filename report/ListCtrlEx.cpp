@@ -173,11 +173,8 @@ bool IdenticalTexts(const SortItem& a, const SortItem& b, int nSortType, TextOf 
 template <typename CellOf>
 class CKeySort {
 public:
-    CKeySort(std::vector<SortItem>& vecItems, bool bAscending, int nSortType, CellOf cellOf)
-        : m_pItems(vecItems.data()),
-          m_bAscending(bAscending),
-          m_nSortType(nSortType),
-          m_cellOf(cellOf) {}
+    CKeySort(SortItem* pItems, bool bAscending, int nSortType, CellOf cellOf)
+        : m_pItems(pItems), m_bAscending(bAscending), m_nSortType(nSortType), m_cellOf(cellOf) {}
 
     void Sort(int low, int high) {
         // The two halves left by a partition are disjoint, so the order in which they are sorted
@@ -323,7 +320,8 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
     // After a sort the rows' cells lie scattered in memory: ask for the cells of rows a little
     // ahead while this one is read, so that the reads overlap instead of waiting in turn. A long
     // range is read in two halves at once.
-    std::vector<SortItem> vecItems(static_cast<std::size_t>(high - low) + 1);
+    std::vector<SortItem, CZeroedAllocator<SortItem>> vecItems(
+        static_cast<std::size_t>(high - low) + 1);
     OnTwoCores(vecItems.size(), [&](std::size_t first, std::size_t last) {
         constexpr std::size_t kAhead = 16;
         for (std::size_t i = first; i < last; ++i) {
@@ -333,7 +331,7 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
         }
     });
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
-    CKeySort<decltype(cellOf)> sort(vecItems, bAscending, nSortType, cellOf);
+    CKeySort<decltype(cellOf)> sort(vecItems.data(), bAscending, nSortType, cellOf);
     sort.SortOnTwoCores(0, high - low);
     std::vector<int> vecOrder;
     vecOrder.reserve(vecItems.size());
@@ -342,13 +340,13 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
 }
 
 void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
-    std::vector<CRowStore::Row>& rows = m_rows.Rows();
+    CRowStore::RowVector& rows = m_rows.Rows();
     const auto base = static_cast<std::size_t>(nFirst);
     // The rows are gathered into a new array in their new order: the reads are independent of
     // each other, so the memory system overlaps them, where following the permutation's cycles
     // would wait for each row in turn. Some state bits belong to the position, not the row:
     // they stay where they are.
-    std::vector<CRowStore::Row> sorted(vecOrder.size());
+    CRowStore::RowVector sorted(vecOrder.size());
     OnTwoCores(vecOrder.size(), [&](std::size_t first, std::size_t last) {
         constexpr std::size_t kAhead = 16;
         for (std::size_t i = first; i < last; ++i) {

@@ -7,7 +7,10 @@ namespace quelbrin {
 namespace {
 
 constexpr std::size_t kLengthBytes = sizeof(std::uint32_t);
-constexpr std::size_t kBlockSize = 1 << 20;
+// A list's first block is small; the others fill a huge page each, so that the cells of a large
+// table, read in random order by a sort, need few TLB entries.
+constexpr std::size_t kFirstBlockSize = 64 << 10;
+constexpr std::size_t kBlockSize = 2 << 20;
 
 std::uint32_t LengthAt(const char* p) noexcept {
     std::uint32_t n;
@@ -31,11 +34,11 @@ std::size_t CRowStore::RowBytes(const char* pCells) const noexcept {
 
 char* CRowStore::Allocate(std::size_t nBytes) {
     if (m_nBlockSize - m_nBlockUsed < nBytes) {
-        m_nBlockSize = std::max(kBlockSize, nBytes);
-        m_vecBlocks.push_back(std::make_unique_for_overwrite<char[]>(m_nBlockSize));
+        m_nBlockSize = std::max(m_vecBlocks.empty() ? kFirstBlockSize : kBlockSize, nBytes);
+        m_vecBlocks.emplace_back(m_nBlockSize);
         m_nBlockUsed = 0;
     }
-    char* p = m_vecBlocks.back().get() + m_nBlockUsed;
+    char* p = m_vecBlocks.back().begin() + m_nBlockUsed;
     m_nBlockUsed += nBytes;
     m_nLiveBytes += nBytes;
     return p;
@@ -121,7 +124,7 @@ void CRowStore::Rewrite(Row& row, std::size_t nInsertAt, std::size_t nCells) {
 }
 
 void CRowStore::Compact() {
-    std::vector<std::unique_ptr<char[]>> vecOld = std::move(m_vecBlocks);
+    std::vector<CZeroedArray<char>> vecOld = std::move(m_vecBlocks);
     m_vecBlocks.clear();
     m_nBlockUsed = m_nBlockSize = m_nLiveBytes = m_nDeadBytes = 0;
     for (Row& row : m_vecRows) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ZeroedPages.h"
+
 namespace quelbrin {
 
 // The rows of a list: per row a small record (its state, image and data, and where its cells
@@ -40,7 +42,8 @@ public:
     }
     Row& operator[](std::size_t nRow) noexcept { return m_vecRows[nRow]; }
     const Row& operator[](std::size_t nRow) const noexcept { return m_vecRows[nRow]; }
-    std::vector<Row>& Rows() noexcept { return m_vecRows; }
+    using RowVector = std::vector<Row, CZeroedAllocator<Row>>;
+    RowVector& Rows() noexcept { return m_vecRows; }
 
     // Inserts a row before nRow (size() appends) with the given cells, padded with empty ones
     // or cut to CellCount().
@@ -63,9 +66,9 @@ private:
     void Compact();
     std::size_t RowBytes(const char* pCells) const noexcept;
 
-    std::vector<Row> m_vecRows;
+    RowVector m_vecRows;
     std::size_t m_nCells = 1;  // a row has at least its item text
-    std::vector<std::unique_ptr<char[]>> m_vecBlocks;
+    std::vector<CZeroedArray<char>> m_vecBlocks;
     std::size_t m_nBlockUsed = 0;
     std::size_t m_nBlockSize = 0;
     std::size_t m_nLiveBytes = 0;
