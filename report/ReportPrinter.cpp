@@ -62,6 +62,11 @@ bool IsWide(char32_t cp) {
            (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD);
 }
 
+// Printable ASCII is shown as it is, one column a byte: almost every cell is.
+bool IsPlainAscii(std::string_view text) noexcept {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 void AppendHexEscape(std::string& out, unsigned char c) {
     constexpr std::string_view kHex = "0123456789ABCDEF";
     out += "\\x";
@@ -81,19 +86,24 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
         vecWidths[static_cast<std::size_t>(c)] = TerminalWidth(list.GetColumn(c).strHeading);
     }
     // Two passes over the cells, escaping them in each, rather than keeping a million escaped
-    // rows in memory between the passes.
+    // rows in memory between the passes. After a sort the rows' cells lie all over the store:
+    // load a few rows ahead.
+    constexpr int kAhead = 8;
     for (int r = 0; r < nRows; ++r) {
+        if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
         for (int c = 0; c < nColumns; ++c) {
+            const std::string_view cell = list.GetItemText(r, c);
             std::size_t& width = vecWidths[static_cast<std::size_t>(c)];
-            width = std::max(width, TerminalWidth(EscapeForTerminal(list.GetItemText(r, c))));
+            width = std::max(
+                width, IsPlainAscii(cell) ? cell.size() : TerminalWidth(EscapeForTerminal(cell)));
         }
     }
     const auto appendLine = [&](auto&& textOf) {
         std::string line;
         for (int c = 0; c < nColumns; ++c) {
             const std::string_view text = textOf(c);
-            const std::size_t padding =
-                vecWidths[static_cast<std::size_t>(c)] - TerminalWidth(text);
+            const std::size_t padding = vecWidths[static_cast<std::size_t>(c)] -
+                                        (IsPlainAscii(text) ? text.size() : TerminalWidth(text));
             if (c > 0) line += kColumnGap;
             if (list.GetColumn(c).nFormat == LVCFMT_RIGHT) {
                 line.append(padding, ' ');
@@ -111,8 +121,10 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
     appendLine([&](int c) -> std::string_view { return list.GetColumn(c).strHeading; });
     std::string strCell;
     for (int r = 0; r < nRows; ++r) {
+        if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
         appendLine([&](int c) -> std::string_view {
-            return strCell = EscapeForTerminal(list.GetItemText(r, c));
+            const std::string_view cell = list.GetItemText(r, c);
+            return IsPlainAscii(cell) ? cell : std::string_view(strCell = EscapeForTerminal(cell));
         });
         FlushIfFull(out, write);
     }
