@@ -184,13 +184,7 @@ public:
             int lo = low;
             int hi = high;
             Partition(low, high, lo, hi);
-            if (hi - low < high - lo) {
-                if (low < hi) Sort(low, hi);
-                low = lo;
-            } else {
-                if (lo < high) Sort(lo, high);
-                high = hi;
-            }
+            SortSmallerSide(low, high, lo, hi);
         }
     }
 
@@ -205,13 +199,7 @@ public:
             // the large one.
             const int nSmaller = std::min(hi - low, high - lo);
             if (nSmaller < (high - low) / 8) {
-                if (hi - low < high - lo) {
-                    if (low < hi) Sort(low, hi);
-                    low = lo;
-                } else {
-                    if (lo < high) Sort(lo, high);
-                    high = hi;
-                }
+                SortSmallerSide(low, high, lo, hi);
                 continue;
             }
             std::thread other;
@@ -228,6 +216,18 @@ public:
     }
 
 private:
+    // After a partition of [low, high] into [low, hi] and [lo, high]: sorts the smaller side and
+    // leaves the larger one in [low, high].
+    void SortSmallerSide(int& low, int& high, int lo, int hi) {
+        if (hi - low < high - lo) {
+            if (low < hi) Sort(low, hi);
+            low = lo;
+        } else {
+            if (lo < high) Sort(lo, high);
+            high = hi;
+        }
+    }
+
     // One partition of [low, high] around the value in its middle; [low, hi] and [lo, high] are
     // left to sort.
     void Partition(int low, int high, int& lo, int& hi) {
