@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -13,8 +15,10 @@
 namespace quelbrin {
 namespace {
 
-// From this many rows on, a sort uses a second thread.
+// From this many rows on, a sort uses a second thread; ranges from kShareFrom rows on are
+// partitioned by whichever thread holds them and one side is offered to the other.
 constexpr int kSortOnTwoCoresFrom = 1 << 15;
+constexpr int kShareFrom = 1 << 13;
 
 // Runs work(first, last) over [0, n): in two halves at once, the second on another thread, when
 // n is large. The halves must not write to the same places.
@@ -188,31 +192,65 @@ public:
         }
     }
 
-    // The same sort with the two halves of a large range sorted at once, one on another thread:
-    // they are disjoint, so the result is the same.
+    // The same sort on two threads. Partitions leave disjoint ranges, and each is sorted the
+    // same way whichever thread takes it, so the result is the same. A thread that partitions a
+    // large range hands one side to a shared stack and goes on with the other; each thread takes
+    // from the stack whenever it is done, so neither waits while the other has a big side left.
     void SortOnTwoCores(int low, int high) {
-        while (high - low >= kSortOnTwoCoresFrom) {
-            int lo = low;
-            int hi = high;
-            Partition(low, high, lo, hi);
-            // A lopsided split is not worth a thread: sort the small side here and go on with
-            // the large one.
-            const int nSmaller = std::min(hi - low, high - lo);
-            if (nSmaller < (high - low) / 8) {
-                SortSmallerSide(low, high, lo, hi);
-                continue;
-            }
-            std::thread other;
-            try {
-                other = std::thread([this, low, hi] { Sort(low, hi); });
-            } catch (const std::system_error&) {
-                Sort(low, hi);  // no second thread: both halves here
-            }
-            Sort(lo, high);
-            if (other.joinable()) other.join();
+        if (high - low < kSortOnTwoCoresFrom) {
+            Sort(low, high);
             return;
         }
-        Sort(low, high);
+        struct Shared {
+            std::mutex mutex;
+            std::condition_variable cvChanged;
+            std::vector<std::pair<int, int>> vecRanges;
+            int nBusy = 0;  // threads working on a range they took
+        } shared;
+        shared.vecRanges.emplace_back(low, high);
+        const auto work = [this, &shared] {
+            std::unique_lock lock(shared.mutex);
+            for (;;) {
+                shared.cvChanged.wait(
+                    lock, [&] { return !shared.vecRanges.empty() || shared.nBusy == 0; });
+                if (shared.vecRanges.empty()) return;  // and nobody can add to it any more
+                auto [first, last] = shared.vecRanges.back();
+                shared.vecRanges.pop_back();
+                ++shared.nBusy;
+                lock.unlock();
+                while (last - first >= kShareFrom) {
+                    int lo = first;
+                    int hi = last;
+                    Partition(first, last, lo, hi);
+                    // Share the smaller side, go on with the larger.
+                    const bool bLeftSmaller = hi - first < last - lo;
+                    const std::pair<int, int> offered =
+                        bLeftSmaller ? std::pair{first, hi} : std::pair{lo, last};
+                    if (bLeftSmaller) {
+                        first = lo;
+                    } else {
+                        last = hi;
+                    }
+                    if (offered.first < offered.second) {
+                        std::lock_guard guard(shared.mutex);
+                        shared.vecRanges.push_back(offered);
+                        shared.cvChanged.notify_one();
+                    }
+                }
+                Sort(first, last);
+                lock.lock();
+                --shared.nBusy;
+                if (shared.nBusy == 0) shared.cvChanged.notify_all();
+            }
+        };
+        std::thread other;
+        try {
+            other = std::thread(work);
+        } catch (const std::system_error&) {
+            // No second thread: this one takes every range.
+        }
+        work();
+        if (other.joinable()) other.join();
     }
 
 private:
