@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <system_error>
-#include <thread>
+
+#include "engine/TwoCores.h"
 
 namespace quelbrin {
 namespace {
@@ -182,16 +182,11 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
     std::vector<Keyed> keyed;
     keyed.reserve(m_nSize);
     for (std::size_t n = 0; n < m_nSize; ++n) {
-        const Stored& stored = At(n);
-        if (stored.nKeyLen <= kInlineKey) {
-            // Append leaves the inline bytes after the key zero.
-            keyed.push_back({ToBigEndian(Load64(stored.szInline)),
-                             ToBigEndian(Load64(stored.szInline + 8)),
-                             static_cast<std::uint32_t>(n)});
-        } else {
-            keyed.push_back({ToBigEndian(Load64(stored.pKey)), ToBigEndian(Load64(stored.pKey + 8)),
-                             static_cast<std::uint32_t>(n)});
-        }
+        // At least sixteen bytes are readable at every key: an inline key is padded with zero
+        // bytes (Append), a longer one is longer.
+        const char* pKey = At(n).Key().data();
+        keyed.push_back({ToBigEndian(Load64(pKey)), ToBigEndian(Load64(pKey + 8)),
+                         static_cast<std::uint32_t>(n)});
     }
     const auto less = [this](const Keyed& a, const Keyed& b) {
         if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh;
@@ -206,22 +201,14 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
     // The keys are distinct, so the order is the same however it is reached. A large table is
     // sorted in two halves at once, on this core and the other, and the halves merged.
     constexpr std::size_t kSortAloneBelow = 1 << 16;
-    const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(keyed.size() / 2);
-    std::thread other;
-    if (keyed.size() >= kSortAloneBelow) {
-        try {
-            other = std::thread([&] { std::sort(middle, keyed.end(), less); });
-        } catch (const std::system_error&) {
-            // No second thread: the whole sort happens here.
-        }
-    }
-    if (!other.joinable()) {
+    if (keyed.size() < kSortAloneBelow) {
         std::sort(keyed.begin(), keyed.end(), less);
         for (const Keyed& k : keyed) order.push_back(k.nEntry);
         return order;
     }
-    std::sort(keyed.begin(), middle, less);
-    other.join();
+    const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(keyed.size() / 2);
+    RunOnTwoCores([&] { std::sort(keyed.begin(), middle, less); },
+                  [&] { std::sort(middle, keyed.end(), less); });
     auto a = keyed.begin();
     auto b = middle;
     while (a != middle && b != keyed.end()) order.push_back((less(*b, *a) ? b++ : a++)->nEntry);

@@ -8,6 +8,15 @@
 #endif
 
 namespace quelbrin {
+namespace {
+
+void* ZeroedHeapBytes(std::size_t nBytes) {
+    void* p = std::calloc(nBytes == 0 ? 1 : nBytes, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
 
 #if defined(__linux__)
 
@@ -21,11 +30,7 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // on a huge-page boundary (the kernel only backs aligned 2 MiB ranges with huge pages) and its
 // length rounded up to whole huge pages.
 void* AllocateZeroedPages(std::size_t nBytes) {
-    if (nBytes < kHugePage) {
-        void* p = std::calloc(nBytes == 0 ? 1 : nBytes, 1);
-        if (p == nullptr) throw std::bad_alloc();
-        return p;
-    }
+    if (nBytes < kHugePage) return ZeroedHeapBytes(nBytes);
     if (nBytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
     const std::size_t nLength = (nBytes + kHugePage - 1) & ~(kHugePage - 1);
     void* pMapped = mmap(nullptr, nLength + kHugePage, PROT_READ | PROT_WRITE,
@@ -55,9 +60,7 @@ void FreeZeroedPages(void* p, std::size_t nBytes) noexcept {
 #else
 
 void* AllocateZeroedPages(std::size_t nBytes) {
-    void* p = std::calloc(nBytes == 0 ? 1 : nBytes, 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
+    return ZeroedHeapBytes(nBytes);
 }
 
 void FreeZeroedPages(void* p, std::size_t) noexcept {

@@ -9,11 +9,11 @@
 namespace quelbrin {
 
 // Zero-filled memory straight from the system, for the large arrays of the host table and the
-// tables' rows. Where the
-// system offers them, it is backed by huge pages: a table of a few hundred thousand hosts is
-// spread over far more 4 KiB pages than the TLB holds, and under a hypervisor every TLB miss is a
-// nested page walk, so a lookup would otherwise wait for the page tables as well as the data.
-// Pages are zeroed by the system when first touched, so an unused tail costs nothing.
+// tables' rows. Where the system offers them, it is backed by huge pages: a table of a few hundred
+// thousand hosts is spread over far more 4 KiB pages than the TLB holds, and under a hypervisor
+// every TLB miss is a nested page walk, so a lookup would otherwise wait for the page tables as
+// well as the data. Pages are zeroed by the system when first touched, so an unused tail costs
+// nothing.
 void* AllocateZeroedPages(std::size_t nBytes);  // throws std::bad_alloc
 void FreeZeroedPages(void* p, std::size_t nBytes) noexcept;
 

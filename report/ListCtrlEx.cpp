@@ -6,11 +6,10 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/AtoiSaturating.h"
+#include "engine/TwoCores.h"
 
 namespace quelbrin {
 namespace {
@@ -24,17 +23,12 @@ constexpr int kShareFrom = 1 << 13;
 // n is large. The halves must not write to the same places.
 template <typename Work>
 void OnTwoCores(std::size_t n, const Work& work) {
-    const std::size_t middle = n / 2;
-    std::thread other;
-    if (n >= static_cast<std::size_t>(kSortOnTwoCoresFrom)) {
-        try {
-            other = std::thread([&] { work(middle, n); });
-        } catch (const std::system_error&) {
-            // No second thread: this one does all.
-        }
+    if (n < static_cast<std::size_t>(kSortOnTwoCoresFrom)) {
+        work(0, n);
+        return;
     }
-    work(0, other.joinable() ? middle : n);
-    if (other.joinable()) other.join();
+    const std::size_t middle = n / 2;
+    RunOnTwoCores([&] { work(0, middle); }, [&] { work(middle, n); });
 }
 
 // The state bits that travel with a row when two rows are exchanged; the others stay put.
@@ -243,14 +237,7 @@ public:
                 if (shared.nBusy == 0) shared.cvChanged.notify_all();
             }
         };
-        std::thread other;
-        try {
-            other = std::thread(work);
-        } catch (const std::system_error&) {
-            // No second thread: this one takes every range.
-        }
-        work();
-        if (other.joinable()) other.join();
+        RunOnTwoCores(work, work);
     }
 
 private:
@@ -297,7 +284,6 @@ private:
         }
     }
 
-private:
     SortItem* m_pItems;
     bool m_bAscending;
     int m_nSortType;

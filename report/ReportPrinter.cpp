@@ -67,6 +67,14 @@ bool IsPlainAscii(std::string_view text) noexcept {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
+// `cell` as a terminal shows it: the cell itself when it needs no escape, else its escaped text
+// in strEscaped.
+std::string_view ShownText(std::string_view cell, std::string& strEscaped) {
+    if (IsPlainAscii(cell)) return cell;
+    strEscaped = EscapeForTerminal(cell);
+    return strEscaped;
+}
+
 void AppendHexEscape(std::string& out, unsigned char c) {
     constexpr std::string_view kHex = "0123456789ABCDEF";
     out += "\\x";
@@ -89,21 +97,20 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
     // rows in memory between the passes. After a sort the rows' cells lie all over the store:
     // load a few rows ahead.
     constexpr int kAhead = 8;
+    std::string strCell;
     for (int r = 0; r < nRows; ++r) {
         if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
         for (int c = 0; c < nColumns; ++c) {
-            const std::string_view cell = list.GetItemText(r, c);
             std::size_t& width = vecWidths[static_cast<std::size_t>(c)];
-            width = std::max(
-                width, IsPlainAscii(cell) ? cell.size() : TerminalWidth(EscapeForTerminal(cell)));
+            width = std::max(width, TerminalWidth(ShownText(list.GetItemText(r, c), strCell)));
         }
     }
     const auto appendLine = [&](auto&& textOf) {
         std::string line;
         for (int c = 0; c < nColumns; ++c) {
             const std::string_view text = textOf(c);
-            const std::size_t padding = vecWidths[static_cast<std::size_t>(c)] -
-                                        (IsPlainAscii(text) ? text.size() : TerminalWidth(text));
+            const std::size_t padding =
+                vecWidths[static_cast<std::size_t>(c)] - TerminalWidth(text);
             if (c > 0) line += kColumnGap;
             if (list.GetColumn(c).nFormat == LVCFMT_RIGHT) {
                 line.append(padding, ' ');
@@ -119,13 +126,10 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
         out += '\n';
     };
     appendLine([&](int c) -> std::string_view { return list.GetColumn(c).strHeading; });
-    std::string strCell;
     for (int r = 0; r < nRows; ++r) {
         if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
-        appendLine([&](int c) -> std::string_view {
-            const std::string_view cell = list.GetItemText(r, c);
-            return IsPlainAscii(cell) ? cell : std::string_view(strCell = EscapeForTerminal(cell));
-        });
+        appendLine(
+            [&](int c) -> std::string_view { return ShownText(list.GetItemText(r, c), strCell); });
         FlushIfFull(out, write);
     }
 }
@@ -207,6 +211,7 @@ std::string EscapeForTerminal(std::string_view text) {
 }
 
 std::size_t TerminalWidth(std::string_view text) {
+    if (IsPlainAscii(text)) return text.size();
     std::size_t width = 0;
     while (!text.empty()) {
         char32_t cp = 0;
