@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "bench/AllocationCount.h"
+#include "engine/AnalysisView.h"
 #include "engine/AnalyzeLogThread.h"
 #include "engine/LogAnalyzerDoc.h"
+#include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
+#include "report/ReportPrinter.h"
 #include "report/TableRefill.h"
 
 namespace quelbrin {
@@ -150,10 +153,34 @@ void BM_SortedHostEntries(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(g_pDoc->m_mapHosts.SortedEntries());
 }
 
+// Both reports of the refilled form, written to a sink that only counts the bytes.
+void BM_WriteReport(benchmark::State& state) {
+    if (!g_pDoc) g_pDoc = Analyze();
+    FormSnapshot form;
+    RefreshForm(*g_pDoc, kHintRunFinished, form);
+    std::size_t nBytes = 0;
+    const ReportWriter write = [&nBytes](std::string_view text) { nBytes += text.size(); };
+    for (auto _ : state) {
+        nBytes = 0;
+        if (state.range(0) == 0) {
+            WriteTsvReport(form, g_pDoc->m_listBadLines, write);
+        } else {
+            WriteHumanReport(form, write);
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(nBytes);
+}
+
 BENCHMARK(BM_AnalyzeLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefillTables)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortedHostEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortHostsByCount)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteReport)
+    ->ArgName("human")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace quelbrin

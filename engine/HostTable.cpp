@@ -179,15 +179,6 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
         std::uint64_t nLow;
         std::uint32_t nEntry;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(m_nSize);
-    for (std::size_t n = 0; n < m_nSize; ++n) {
-        // At least sixteen bytes are readable at every key: an inline key is padded with zero
-        // bytes (Append), a longer one is longer.
-        const char* pKey = At(n).Key().data();
-        keyed.push_back({ToBigEndian(Load64(pKey)), ToBigEndian(Load64(pKey + 8)),
-                         static_cast<std::uint32_t>(n)});
-    }
     const auto less = [this](const Keyed& a, const Keyed& b) {
         if (a.nHigh != b.nHigh) return a.nHigh < b.nHigh;
         if (a.nLow != b.nLow) return a.nLow < b.nLow;
@@ -196,24 +187,51 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
         // char_traits<char> order, which compares bytes as unsigned.
         return At(a.nEntry).Key() < At(b.nEntry).Key();
     };
-    std::vector<std::uint32_t> order;
-    order.reserve(keyed.size());
+    CZeroedArray<Keyed> keyed(m_nSize);
+    const auto sortKeys = [&](std::size_t nFirst, std::size_t nLast) {
+        for (std::size_t n = nFirst; n < nLast; ++n) {
+            // At least sixteen bytes are readable at every key: an inline key is padded with zero
+            // bytes (Append), a longer one is longer.
+            const char* pKey = At(n).Key().data();
+            keyed[n] = {ToBigEndian(Load64(pKey)), ToBigEndian(Load64(pKey + 8)),
+                        static_cast<std::uint32_t>(n)};
+        }
+        std::sort(keyed.begin() + nFirst, keyed.begin() + nLast, less);
+    };
+    std::vector<std::uint32_t> order(m_nSize);
     // The keys are distinct, so the order is the same however it is reached. A large table is
-    // sorted in two halves at once, on this core and the other, and the halves merged.
+    // sorted in two halves at once, on this core and the other. The sorted halves are then merged
+    // from both ends at once: the smaller half of the hosts from the front, the rest from the back.
     constexpr std::size_t kSortAloneBelow = 1 << 16;
-    if (keyed.size() < kSortAloneBelow) {
-        std::sort(keyed.begin(), keyed.end(), less);
-        for (const Keyed& k : keyed) order.push_back(k.nEntry);
+    if (m_nSize < kSortAloneBelow) {
+        sortKeys(0, m_nSize);
+        for (std::size_t n = 0; n < m_nSize; ++n) order[n] = keyed[n].nEntry;
         return order;
     }
-    const auto middle = keyed.begin() + static_cast<std::ptrdiff_t>(keyed.size() / 2);
-    RunOnTwoCores([&] { std::sort(keyed.begin(), middle, less); },
-                  [&] { std::sort(middle, keyed.end(), less); });
-    auto a = keyed.begin();
-    auto b = middle;
-    while (a != middle && b != keyed.end()) order.push_back((less(*b, *a) ? b++ : a++)->nEntry);
-    for (; a != middle; ++a) order.push_back(a->nEntry);
-    for (; b != keyed.end(); ++b) order.push_back(b->nEntry);
+    const std::size_t nMiddle = m_nSize / 2;
+    RunOnTwoCores([&] { sortKeys(0, nMiddle); }, [&] { sortKeys(nMiddle, m_nSize); });
+    const Keyed* const pBegin = keyed.begin();
+    const Keyed* const pMiddle = pBegin + nMiddle;
+    const Keyed* const pEnd = keyed.end();
+    RunOnTwoCores(
+        [&] {
+            const Keyed* a = pBegin;
+            const Keyed* b = pMiddle;
+            for (std::size_t n = 0; n < nMiddle; ++n) {
+                // Neither side runs out before nMiddle hosts are taken: the first half alone has
+                // that many.
+                const bool bTakeB = b != pEnd && (a == pMiddle || less(*b, *a));
+                order[n] = (bTakeB ? b++ : a++)->nEntry;
+            }
+        },
+        [&] {
+            const Keyed* a = pMiddle;  // one past the last unmerged key of each half
+            const Keyed* b = pEnd;
+            for (std::size_t n = m_nSize; n > nMiddle; --n) {
+                const bool bTakeA = a != pBegin && (b == pMiddle || less(b[-1], a[-1]));
+                order[n - 1] = (bTakeA ? --a : --b)->nEntry;
+            }
+        });
     return order;
 }
 

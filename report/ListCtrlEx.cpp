@@ -344,8 +344,9 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
     // After a sort the rows' cells lie scattered in memory: ask for the cells of rows a little
     // ahead while this one is read, so that the reads overlap instead of waiting in turn. A long
     // range is read in two halves at once.
-    std::vector<SortItem, CZeroedAllocator<SortItem>> vecItems(
-        static_cast<std::size_t>(high - low) + 1);
+    // Fresh zeroed pages need no initialising pass: each is first touched by the thread that
+    // fills its half.
+    CZeroedArray<SortItem> vecItems(static_cast<std::size_t>(high - low) + 1);
     OnTwoCores(vecItems.size(), [&](std::size_t first, std::size_t last) {
         constexpr std::size_t kAhead = 16;
         for (std::size_t i = first; i < last; ++i) {
@@ -355,7 +356,7 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
         }
     });
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
-    CKeySort<decltype(cellOf)> sort(vecItems.data(), bAscending, nSortType, cellOf);
+    CKeySort<decltype(cellOf)> sort(vecItems.begin(), bAscending, nSortType, cellOf);
     sort.SortOnTwoCores(0, high - low);
     std::vector<int> vecOrder;
     vecOrder.reserve(vecItems.size());
@@ -370,7 +371,7 @@ void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
     // each other, so the memory system overlaps them, where following the permutation's cycles
     // would wait for each row in turn. Some state bits belong to the position, not the row:
     // they stay where they are.
-    CRowStore::RowVector sorted(vecOrder.size());
+    CZeroedArray<CRowStore::Row> sorted(vecOrder.size());
     OnTwoCores(vecOrder.size(), [&](std::size_t first, std::size_t last) {
         constexpr std::size_t kAhead = 16;
         for (std::size_t i = first; i < last; ++i) {

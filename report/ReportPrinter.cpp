@@ -1,7 +1,12 @@
 #include "report/ReportPrinter.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
+
+#include "engine/TwoCores.h"
 
 #include "engine/LineNumberList.h"
 #include "report/FormSnapshot.h"
@@ -22,6 +27,123 @@ void FlushIfFull(std::string& out, const ReportWriter& write) {
         write(out);
         out.clear();
     }
+}
+
+// For each byte, the letter that follows a backslash in its TSV escape, or 0 when it stands as
+// it is.
+constexpr auto kTsvEscapes = [] {
+    std::array<char, 256> escapes{};
+    escapes['\\'] = '\\';
+    escapes['\t'] = 't';
+    escapes['\n'] = 'n';
+    escapes['\r'] = 'r';
+    escapes['\0'] = '0';
+    return escapes;
+}();
+
+// Writes `field` escaped for TSV at p, which has room for twice its bytes, and returns the end.
+char* WriteTsvField(char* p, std::string_view field) noexcept {
+    for (const char c : field) {
+        const char escape = kTsvEscapes[static_cast<unsigned char>(c)];
+        if (escape == 0) {
+            *p++ = c;
+        } else {
+            *p++ = '\\';
+            *p++ = escape;
+        }
+    }
+    return p;
+}
+
+// A table is formatted in chunks of this many rows, so that its text never sits in memory whole.
+constexpr int kChunkRows = 1 << 14;
+
+// Hands `text` on after what `out` holds already.
+void Emit(std::string& out, std::string_view text, const ReportWriter& write) {
+    if (!write) {
+        out += text;
+        return;
+    }
+    if (!out.empty()) write(out);
+    out.clear();
+    write(text);
+}
+
+// Appends the text of rows [0, nRows) that formatRows(text, first, last) makes, in row order.
+// A long table is formatted on two cores: this thread takes the even chunks and does all the
+// writing, another thread formats the odd ones into two buffers that this one writes in turn.
+// formatRows must be safe to run on two threads at once.
+template <typename FormatRows>
+void AppendRowsInChunks(std::string& out, int nRows, const FormatRows& formatRows,
+                        const ReportWriter& write) {
+    const int nChunks = (nRows + kChunkRows - 1) / kChunkRows;
+    const auto first = [](int k) { return k * kChunkRows; };
+    const auto last = [nRows](int k) { return std::min(nRows, (k + 1) * kChunkRows); };
+    if (nChunks < 4) {
+        for (int k = 0; k < nChunks; ++k) {
+            formatRows(out, first(k), last(k));
+            FlushIfFull(out, write);
+        }
+        return;
+    }
+    struct Handoff {
+        std::mutex mutex;
+        std::condition_variable cvChanged;
+        std::string texts[2];
+        bool bReady[2] = {false, false};
+        bool bDone = false;  // one side has finished or failed: nothing more will change
+    } handoff;
+    // Whichever way a side ends, the other must not wait for it any longer.
+    const auto finish = [&handoff] {
+        {
+            std::lock_guard lock(handoff.mutex);
+            handoff.bDone = true;
+        }
+        handoff.cvChanged.notify_all();
+    };
+    struct Finally {
+        decltype(finish)& fn;
+        ~Finally() { fn(); }
+    };
+    RunOnTwoCores(
+        [&] {
+            Finally finally{finish};
+            for (int k = 0; k < nChunks; k += 2) {
+                formatRows(out, first(k), last(k));
+                FlushIfFull(out, write);
+                if (k + 1 == nChunks) break;
+                const int nSlot = (k / 2) % 2;
+                std::unique_lock lock(handoff.mutex);
+                handoff.cvChanged.wait(lock,
+                                       [&] { return handoff.bReady[nSlot] || handoff.bDone; });
+                if (!handoff.bReady[nSlot]) return;  // the other side failed; its error follows
+                lock.unlock();
+                Emit(out, handoff.texts[nSlot], write);
+                lock.lock();
+                handoff.bReady[nSlot] = false;
+                lock.unlock();
+                handoff.cvChanged.notify_all();
+            }
+        },
+        [&] {
+            Finally finally{finish};
+            for (int k = 1; k < nChunks; k += 2) {
+                const int nSlot = (k / 2) % 2;
+                {
+                    std::unique_lock lock(handoff.mutex);
+                    handoff.cvChanged.wait(lock,
+                                           [&] { return !handoff.bReady[nSlot] || handoff.bDone; });
+                    if (handoff.bReady[nSlot]) return;
+                }
+                handoff.texts[nSlot].clear();
+                formatRows(handoff.texts[nSlot], first(k), last(k));
+                {
+                    std::lock_guard lock(handoff.mutex);
+                    handoff.bReady[nSlot] = true;
+                }
+                handoff.cvChanged.notify_all();
+            }
+        });
 }
 
 // The length of the UTF-8 sequence at the start of `text` and its code point; 0 when the
@@ -82,56 +204,80 @@ void AppendHexEscape(std::string& out, unsigned char c) {
     out += kHex[c & 0x0F];
 }
 
+// Widens widths[c] to the widest shown cell of column c in rows [nFirst, nLast).
+void WidenToCells(const CListCtrlEx& list, int nFirst, int nLast,
+                  std::vector<std::size_t>& widths) {
+    // After a sort the rows' cells lie all over the store: load a few rows ahead.
+    constexpr int kAhead = 8;
+    std::string strCell;
+    for (int r = nFirst; r < nLast; ++r) {
+        if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            widths[c] = std::max(
+                widths[c],
+                TerminalWidth(ShownText(list.GetItemText(r, static_cast<int>(c)), strCell)));
+        }
+    }
+}
+
+// One line of a table, each cell padded to its column's width on the side its alignment says.
+template <typename TextOf>
+void AppendAlignedLine(std::string& out, const CListCtrlEx& list,
+                       const std::vector<std::size_t>& widths, const TextOf& textOf) {
+    const std::size_t nLineStart = out.size();
+    for (int c = 0; c < list.GetColumnCount(); ++c) {
+        const std::string_view text = textOf(c);
+        const std::size_t padding = widths[static_cast<std::size_t>(c)] - TerminalWidth(text);
+        if (c > 0) out += kColumnGap;
+        if (list.GetColumn(c).nFormat == LVCFMT_RIGHT) {
+            out.append(padding, ' ');
+            out += text;
+        } else {
+            out += text;
+            out.append(padding, ' ');
+        }
+    }
+    // No padding at the end of a line.
+    while (out.size() > nLineStart && out.back() == ' ') out.pop_back();
+    out += '\n';
+}
+
 // One table as aligned text: the caption, the headings, then the rows top to bottom.
 void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& list,
                  const ReportWriter& write) {
     out += caption;
     out += '\n';
-    const int nColumns = list.GetColumnCount();
     const int nRows = list.GetItemCount();
-    std::vector<std::size_t> vecWidths(static_cast<std::size_t>(nColumns));
-    for (int c = 0; c < nColumns; ++c) {
-        vecWidths[static_cast<std::size_t>(c)] = TerminalWidth(list.GetColumn(c).strHeading);
+    std::vector<std::size_t> vecWidths(static_cast<std::size_t>(list.GetColumnCount()));
+    for (std::size_t c = 0; c < vecWidths.size(); ++c) {
+        vecWidths[c] = TerminalWidth(list.GetColumn(static_cast<int>(c)).strHeading);
     }
     // Two passes over the cells, escaping them in each, rather than keeping a million escaped
-    // rows in memory between the passes. After a sort the rows' cells lie all over the store:
-    // load a few rows ahead.
-    constexpr int kAhead = 8;
-    std::string strCell;
-    for (int r = 0; r < nRows; ++r) {
-        if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
-        for (int c = 0; c < nColumns; ++c) {
-            std::size_t& width = vecWidths[static_cast<std::size_t>(c)];
-            width = std::max(width, TerminalWidth(ShownText(list.GetItemText(r, c), strCell)));
-        }
+    // rows in memory between the passes. A long table is measured in two halves at once.
+    if (nRows < 4 * kChunkRows) {
+        WidenToCells(list, 0, nRows, vecWidths);
+    } else {
+        std::vector<std::size_t> vecSecondHalf = vecWidths;
+        RunOnTwoCores([&] { WidenToCells(list, 0, nRows / 2, vecWidths); },
+                      [&] { WidenToCells(list, nRows / 2, nRows, vecSecondHalf); });
+        for (std::size_t c = 0; c < vecWidths.size(); ++c)
+            vecWidths[c] = std::max(vecWidths[c], vecSecondHalf[c]);
     }
-    const auto appendLine = [&](auto&& textOf) {
-        std::string line;
-        for (int c = 0; c < nColumns; ++c) {
-            const std::string_view text = textOf(c);
-            const std::size_t padding =
-                vecWidths[static_cast<std::size_t>(c)] - TerminalWidth(text);
-            if (c > 0) line += kColumnGap;
-            if (list.GetColumn(c).nFormat == LVCFMT_RIGHT) {
-                line.append(padding, ' ');
-                line += text;
-            } else {
-                line += text;
-                line.append(padding, ' ');
+    AppendAlignedLine(out, list, vecWidths,
+                      [&](int c) -> std::string_view { return list.GetColumn(c).strHeading; });
+    AppendRowsInChunks(
+        out, nRows,
+        [&](std::string& text, int nFirst, int nLast) {
+            constexpr int kAhead = 8;
+            std::string strCell;
+            for (int r = nFirst; r < nLast; ++r) {
+                if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
+                AppendAlignedLine(text, list, vecWidths, [&](int c) -> std::string_view {
+                    return ShownText(list.GetItemText(r, c), strCell);
+                });
             }
-        }
-        // No padding at the end of a line.
-        line.erase(line.find_last_not_of(' ') + 1);
-        out += line;
-        out += '\n';
-    };
-    appendLine([&](int c) -> std::string_view { return list.GetColumn(c).strHeading; });
-    for (int r = 0; r < nRows; ++r) {
-        if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
-        appendLine(
-            [&](int c) -> std::string_view { return ShownText(list.GetItemText(r, c), strCell); });
-        FlushIfFull(out, write);
-    }
+        },
+        write);
 }
 
 void AppendRecord(std::string& out, std::string_view kind,
@@ -146,51 +292,42 @@ void AppendRecord(std::string& out, std::string_view kind,
 
 void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx& list,
                       const ReportWriter& write) {
-    // After a sort the rows' cells lie all over the store: load a few rows ahead.
-    constexpr int kAhead = 8;
-    const int nRows = list.GetItemCount();
-    for (int r = 0; r < nRows; ++r) {
-        if (r + kAhead < nRows) list.PrefetchItem(r + kAhead);
-        out += kind;
-        for (int c = 0; c < list.GetColumnCount(); ++c) {
-            out += '\t';
-            AppendTsvField(out, list.GetItemText(r, c));
-        }
-        out += '\n';
-        FlushIfFull(out, write);
-    }
+    const int nColumns = list.GetColumnCount();
+    AppendRowsInChunks(
+        out, list.GetItemCount(),
+        [&](std::string& text, int nFirst, int nLast) {
+            // After a sort the rows' cells lie all over the store: load a few rows ahead.
+            constexpr int kAhead = 8;
+            std::vector<std::string_view> vecCells(static_cast<std::size_t>(nColumns));
+            for (int r = nFirst; r < nLast; ++r) {
+                if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
+                // Room for the worst case, every byte escaped, then cut to what was written.
+                std::size_t nRoom = kind.size() + 1;
+                for (int c = 0; c < nColumns; ++c) {
+                    const std::string_view cell = list.GetItemText(r, c);
+                    vecCells[static_cast<std::size_t>(c)] = cell;
+                    nRoom += 1 + 2 * cell.size();
+                }
+                const std::size_t nOld = text.size();
+                text.resize(nOld + nRoom);
+                char* p = std::copy(kind.begin(), kind.end(), text.data() + nOld);
+                for (const std::string_view cell : vecCells) {
+                    *p++ = '\t';
+                    p = WriteTsvField(p, cell);
+                }
+                *p++ = '\n';
+                text.resize(static_cast<std::size_t>(p - text.data()));
+            }
+        },
+        write);
 }
 
 }  // namespace
 
 void AppendTsvField(std::string& out, std::string_view field) {
-    const auto needsEscape = [](char c) {
-        return c == '\\' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
-    };
-    // Almost every field needs no escape: its bytes go out in runs, not one by one.
-    while (!field.empty()) {
-        const std::size_t nPlain = static_cast<std::size_t>(
-            std::find_if(field.begin(), field.end(), needsEscape) - field.begin());
-        out += field.substr(0, nPlain);
-        if (nPlain == field.size()) break;
-        switch (field[nPlain]) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += "\\0";
-        }
-        field.remove_prefix(nPlain + 1);
-    }
+    const std::size_t nOld = out.size();
+    out.resize(nOld + 2 * field.size());
+    out.resize(static_cast<std::size_t>(WriteTsvField(out.data() + nOld, field) - out.data()));
 }
 
 std::string EscapeForTerminal(std::string_view text) {

@@ -1,9 +1,12 @@
 #include "report/ReportTexts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "res/Strings.h"
 
@@ -15,28 +18,77 @@ constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 constexpr std::int64_t kGiB = std::int64_t{1} << 30;
 constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
 
-// A value is exactly halfway between two outputs with n decimals when value * 10^n has the
-// fraction .5, that is when value * 2^(n+1) is an odd integer: only dyadic values can be ties.
-bool IsDecimalTie(double value, int nDecimals) {
-    const double scaled = std::ldexp(value, nDecimals + 1);  // exact: a power of two
-    return std::isfinite(scaled) && scaled == std::trunc(scaled) && std::fmod(scaled, 2.0) != 0.0;
+// The common case of FormatFixed without the general conversion, which costs more than the rest
+// of a host row: a value whose scaled magnitude |value| * 10^n is below 2^51. The scaled value is
+// p + e exactly (e from a fused multiply-add), p - floor(p) is exact, and the sign of a sum of
+// two doubles is always right, so the comparison with one half is exact too.
+std::optional<std::string> FormatFixedSmall(double value, int nDecimals) {
+    constexpr int kMaxDecimals = 6;
+    constexpr double kLimit = 2251799813685248.0;  // 2^51
+    if (nDecimals < 0 || nDecimals > kMaxDecimals) return std::nullopt;
+    static constexpr double kScale[kMaxDecimals + 1] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * kScale[nDecimals];
+    if (!(scaled < kLimit)) return std::nullopt;  // also NaN
+    const double error = std::fma(magnitude, kScale[nDecimals], -scaled);
+    const double whole = std::floor(scaled);
+    const double aboveHalf = ((scaled - whole) - 0.5) + error;
+    // An exact tie (aboveHalf == 0) rounds away from zero.
+    const auto units = static_cast<std::uint64_t>(whole) + (aboveHalf >= 0.0 ? 1u : 0u);
+
+    char sz[32];
+    char* p = sz + sizeof sz;
+    std::uint64_t rest = units;
+    for (int i = 0; i < nDecimals; ++i) {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    if (nDecimals > 0) *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (std::signbit(value)) *--p = '-';
+    return std::string(p, sz + sizeof sz);
 }
 
 }  // namespace
 
 std::string FormatFixed(double value, int nDecimals) {
-    // std::to_chars rounds correctly but sends exact ties to the even digit. Moving a tie by one
-    // unit in the last place away from zero cannot cross any other rounding boundary, so the
-    // correctly rounded result of the moved value is the tie rounded away from zero.
-    if (IsDecimalTie(value, nDecimals)) {
-        value =
-            std::nextafter(value, std::signbit(value) ? -std::numeric_limits<double>::infinity()
-                                                      : std::numeric_limits<double>::infinity());
+    if (std::optional<std::string> text = FormatFixedSmall(value, nDecimals)) return *text;
+    if (!std::isfinite(value) || nDecimals < 0) {
+        char sz[64];
+        return std::string(sz, std::to_chars(sz, sz + sizeof sz, value).ptr);
     }
-    char sz[std::numeric_limits<double>::max_exponent10 + 64];
-    const auto result =
-        std::to_chars(sz, sz + sizeof sz, value, std::chars_format::fixed, nDecimals);
-    return std::string(sz, result.ptr);
+    // Every finite double has a finite decimal expansion: value = m * 2^(exponent - 53) with an
+    // integer m needs at most 53 - exponent decimals. Written out exactly, it is rounded by hand,
+    // exact ties away from zero (std::to_chars would send them to the even digit).
+    int nExponent = 0;
+    std::frexp(value, &nExponent);
+    const int nExact = std::max(nDecimals, std::numeric_limits<double>::digits - nExponent);
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::numeric_limits<double>::max_exponent10 + nExact + 8));
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, nExact);
+    std::string text(buffer.data(), result.ptr);
+    const std::size_t nKept = text.size() - static_cast<std::size_t>(nExact - nDecimals);
+    const bool bUp = nExact > nDecimals && text[nKept] >= '5';
+    // Without a point that has no decimals after it.
+    text.resize(nDecimals == 0 && nExact > 0 ? nKept - 1 : nKept);
+    if (bUp) {
+        // Add one unit in the last kept place to the magnitude, carrying through nines.
+        std::size_t i = text.size();
+        while (i > 0 && (text[i - 1] == '9' || text[i - 1] == '.')) {
+            if (text[i - 1] == '9') text[i - 1] = '0';
+            --i;
+        }
+        if (i > 0 && text[i - 1] != '-') {
+            ++text[i - 1];
+        } else {
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(i), '1');
+        }
+    }
+    return text;
 }
 
 std::string FormatDecimal(std::int64_t n) {

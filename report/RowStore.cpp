@@ -135,6 +135,19 @@ void CRowStore::Compact() {
     }
 }
 
+void CRowStore::Append(CRowStore&& other) {
+    m_vecRows.insert(m_vecRows.end(), other.m_vecRows.begin(), other.m_vecRows.end());
+    if (!other.m_vecBlocks.empty()) {
+        // What is left of this store's last block stays unused: new cells go to the other's.
+        for (CZeroedArray<char>& block : other.m_vecBlocks) m_vecBlocks.push_back(std::move(block));
+        m_nBlockUsed = other.m_nBlockUsed;
+        m_nBlockSize = other.m_nBlockSize;
+    }
+    m_nLiveBytes += other.m_nLiveBytes;
+    m_nDeadBytes += other.m_nDeadBytes;
+    other.clear();
+}
+
 void CRowStore::clear() noexcept {
     m_vecRows.clear();
     m_vecBlocks.clear();

@@ -54,6 +54,9 @@ public:
     void SetCellCount(std::size_t nCells);
 
     void Reserve(std::size_t nRows) { m_vecRows.reserve(nRows); }
+    // Moves the rows of `other`, which has as many cells per row, after the rows of this store.
+    // Their cells change owner, not place.
+    void Append(CRowStore&& other);
     void clear() noexcept;
 
 private:

@@ -1,6 +1,9 @@
 #include "report/TableRefill.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "engine/TwoCores.h"
 
 #include "engine/LogStatistics.h"
 #include "report/ListCtrlEx.h"
@@ -28,26 +31,51 @@ void FillStatusTable(const CLogStatistics& stats, CListCtrlEx& listStatus) {
     listStatus.SetRedraw(true);
 }
 
+// Rows [nFirst, nLast) of the host table, hosts in key order, appended to `rows`.
+void AppendHostRows(const CHostTable& hosts, const std::vector<std::uint32_t>& vecOrder,
+                    std::size_t nFirst, std::size_t nLast, double total, CRowStore& rows) {
+    // In key order the entries are all over the table: load a few ahead.
+    constexpr std::size_t kAhead = 32;
+    for (std::size_t i = nFirst; i < nLast; ++i) {
+        if (i + kAhead < nLast) hosts.PrefetchEntryAt(vecOrder[i + kAhead]);
+        const CHostTable::Entry entry = hosts.EntryAt(vecOrder[i]);
+        const std::string strHits = FormatDecimal(entry.counts.nHits);
+        const std::string strBytes = FormatDecimal(entry.counts.nBytes);
+        const std::string strShare = FormatShare(static_cast<double>(entry.counts.nBytes), total);
+        const std::string_view cells[] = {entry.host, strHits, strBytes, strShare};
+        rows.InsertRow(rows.size(), cells);
+    }
+}
+
 void FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost) {
     listHost.SetRedraw(false);
-    listHost.DeleteAllItems();
-    const double total = static_cast<double>(stats.m_nTotalBytes);
     {
+        const double total = static_cast<double>(stats.m_nTotalBytes);
         const std::vector<std::uint32_t> vecOrder = stats.m_mapHosts.SortedOrder();
-        listHost.SetItemCount(static_cast<int>(vecOrder.size()));
-        // In key order the entries are all over the table: load a few ahead.
-        constexpr std::size_t kAhead = 8;
-        for (std::size_t i = 0; i < vecOrder.size(); ++i) {
-            if (i + kAhead < vecOrder.size())
-                stats.m_mapHosts.PrefetchEntryAt(vecOrder[i + kAhead]);
-            const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(vecOrder[i]);
-            const std::string strHits = FormatDecimal(entry.counts.nHits);
-            const std::string strBytes = FormatDecimal(entry.counts.nBytes);
-            const std::string strShare =
-                FormatShare(static_cast<double>(entry.counts.nBytes), total);
-            const std::string_view cells[] = {entry.host, strHits, strBytes, strShare};
-            listHost.InsertItem(cells);
+        const std::size_t nHosts = vecOrder.size();
+        // The hosts are distinct and in ascending byte order, so appending each row is what
+        // inserting it in order would do. A large table is built in two halves at once, each
+        // writing its own cells; the second half's rows then follow the first's.
+        const std::size_t nCells = static_cast<std::size_t>(std::max(listHost.GetColumnCount(), 1));
+        CRowStore rows;
+        rows.SetCellCount(nCells);
+        rows.Reserve(nHosts);
+        constexpr std::size_t kTwoHalvesFrom = 1 << 16;
+        if (nHosts < kTwoHalvesFrom) {
+            AppendHostRows(stats.m_mapHosts, vecOrder, 0, nHosts, total, rows);
+        } else {
+            const std::size_t nMiddle = nHosts / 2;
+            CRowStore secondHalf;
+            secondHalf.SetCellCount(nCells);
+            secondHalf.Reserve(nHosts - nMiddle);
+            RunOnTwoCores(
+                [&] { AppendHostRows(stats.m_mapHosts, vecOrder, 0, nMiddle, total, rows); },
+                [&] {
+                    AppendHostRows(stats.m_mapHosts, vecOrder, nMiddle, nHosts, total, secondHalf);
+                });
+            rows.Append(std::move(secondHalf));
         }
+        listHost.ReplaceRows(std::move(rows));
     }
     listHost.SortTextItems(kCountColumn, false, 0, -1);
     listHost.SetRedraw(true);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <iomanip>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/AnalysisView.h"
 #include "engine/LogStatistics.h"
@@ -74,6 +78,65 @@ INSTANTIATE_TEST_SUITE_P(
                     FixedCase{2.675, 2, "2.67"}, FixedCase{1.005, 2, "1.00"},
                     FixedCase{0.155, 2, "0.15"}, FixedCase{0.0, 2, "0.00"},
                     FixedCase{-0.0, 2, "-0.00"}, FixedCase{1e20, 2, "100000000000000000000.00"}));
+
+// A value's exact decimal expansion: glibc prints every digit of a double.
+std::string ExactDecimal(double value) {
+    std::vector<char> buffer(1200);
+    std::snprintf(buffer.data(), buffer.size(), "%.1074f", value);
+    return buffer.data();
+}
+
+// The exact expansion of a value rounded to nDecimals by hand, half away from zero.
+std::string ExactlyRounded(std::string text, int nDecimals) {
+    const bool bNegative = text.front() == '-';
+    if (bNegative) text.erase(0, 1);
+    const std::size_t nPoint = text.find('.');
+    std::string digits = text.substr(0, nPoint);
+    digits.append(text, nPoint + 1, static_cast<std::size_t>(nDecimals));
+    const std::string dropped = text.substr(nPoint + 1 + static_cast<std::size_t>(nDecimals));
+    if (dropped[0] >= '5') {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    std::string result = bNegative ? "-" : "";
+    result.append(digits, 0, digits.size() - static_cast<std::size_t>(nDecimals));
+    if (nDecimals > 0) {
+        result.push_back('.');
+        result.append(digits, digits.size() - static_cast<std::size_t>(nDecimals));
+    }
+    return result;
+}
+
+TEST(FixedText, MatchesTheExactDecimalValueRoundedHalfAwayFromZero) {
+    std::mt19937_64 random(20261216);
+    std::vector<double> values;
+    for (int i = 0; i < 5000; ++i) {
+        // Shares of small and large wholes, the way the tables form them.
+        const double whole = static_cast<double>(random() % 1000000 + 1);
+        values.push_back(static_cast<double>(random() % 1000001) * 100.0 / whole);
+        // Dyadic values: exact ties for some number of decimals.
+        values.push_back(std::ldexp(static_cast<double>(random() % 100000), -(int)(random() % 12)));
+        // Anything up to the largest magnitudes, and tiny ones.
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), -(int)(random() % 120)));
+        values.push_back(std::ldexp(1.0, 49 + (int)(random() % 6)) +
+                         static_cast<double>(random() % 8) * 0.125);
+    }
+    for (const double value : values) {
+        const std::string strExact = ExactDecimal(value);
+        for (const int nDecimals : {0, 1, 2, 3, 6}) {
+            const std::string strExpected = ExactlyRounded(strExact, nDecimals);
+            ASSERT_EQ(FormatFixed(value, nDecimals), strExpected)
+                << std::setprecision(17) << value << " with " << nDecimals;
+            ASSERT_EQ(FormatFixed(-value, nDecimals), "-" + strExpected)
+                << std::setprecision(17) << -value << " with " << nDecimals;
+        }
+    }
+}
 
 struct ShareCase {
     double part;

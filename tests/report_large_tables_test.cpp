@@ -1,0 +1,141 @@
+// Tables long enough to be built and printed on two threads, against row-by-row work.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/AnalysisView.h"
+#include "engine/LogStatistics.h"
+#include "report/FormSnapshot.h"
+#include "report/ListCtrlEx.h"
+#include "report/ReportPrinter.h"
+#include "report/ReportTexts.h"
+#include "report/TableRefill.h"
+
+namespace quelbrin {
+namespace {
+
+// More hosts than the refill and the printers handle on one thread. Counts repeat a lot, so
+// that the order after the sort by count depends on the order the rows were built in.
+constexpr int kHosts = 100000;
+
+const CLogStatistics& Statistics() {
+    static const CLogStatistics stats = [] {
+        CLogStatistics s;
+        std::int64_t nLine = 0;
+        for (int i = 0; i < kHosts; ++i) {
+            // IPv4 and IPv6 hosts, one with a TAB and one with a backslash to escape.
+            std::string strHost =
+                i % 9 == 0 ? "2001:db8::" + std::to_string(i)
+                           : "10." + std::to_string(i % 251) + "." + std::to_string(i / 251) + ".7";
+            if (i == 4242) strHost = "tab\there";
+            if (i == 777) strHost = "back\\slash";
+            const int nHits = 1 + (i * 7919) % 5;
+            for (int h = 0; h < nHits; ++h) {
+                std::string strLine = strHost;
+                strLine += R"( - - [d] "GET / HTTP/1.1" 200 )";
+                strLine += std::to_string((i * 31 + h * 17) % 90000 - 100);
+                s.ParseLine(++nLine, strLine);
+            }
+        }
+        return s;
+    }();
+    return stats;
+}
+
+std::vector<std::string> Cells(const CListCtrlEx& list, int nRow) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < list.GetColumnCount(); ++c) cells.emplace_back(list.GetItemText(nRow, c));
+    return cells;
+}
+
+TEST(LargeTables, RefillGivesTheRowsOfInsertingEachHostAndSortingByCount) {
+    const CLogStatistics& stats = Statistics();
+    CListCtrlEx listStatus;
+    CListCtrlEx listHost;
+    InsertStatusColumns(listStatus);
+    InsertHostColumns(listHost);
+    RefillTables(stats, listStatus, listHost);
+
+    CListCtrlEx expected;
+    InsertHostColumns(expected);
+    const double total = static_cast<double>(stats.m_nTotalBytes);
+    for (const CHostTable::Entry& entry : stats.m_mapHosts.SortedEntries()) {
+        const std::string strHits = FormatDecimal(entry.counts.nHits);
+        const std::string strBytes = FormatDecimal(entry.counts.nBytes);
+        const std::string strShare = FormatShare(static_cast<double>(entry.counts.nBytes), total);
+        const std::string_view cells[] = {entry.host, strHits, strBytes, strShare};
+        expected.InsertItem(cells);
+    }
+    expected.SortTextItems(1, false);
+
+    ASSERT_EQ(listHost.GetItemCount(), kHosts);
+    ASSERT_EQ(expected.GetItemCount(), kHosts);
+    for (int r = 0; r < kHosts; ++r)
+        ASSERT_EQ(Cells(listHost, r), Cells(expected, r)) << "row " << r;
+}
+
+// The report as its writer receives it, and the host table's part of it line by line.
+class LargeReport : public testing::Test {
+protected:
+    LargeReport() { RefreshForm(Statistics(), kHintRunFinished, m_form); }
+
+    std::string Write(bool bTsv) {
+        std::string text;
+        const ReportWriter write = [&text](std::string_view piece) { text += piece; };
+        if (bTsv) {
+            WriteTsvReport(m_form, Statistics().m_listBadLines, write);
+        } else {
+            WriteHumanReport(m_form, write);
+        }
+        return text;
+    }
+
+    FormSnapshot m_form;
+};
+
+TEST_F(LargeReport, TsvHasOneRecordPerRowInOrder) {
+    std::istringstream lines(Write(true));
+    std::string strLine;
+    int nRow = 0;
+    while (std::getline(lines, strLine)) {
+        if (strLine.rfind("host\t", 0) != 0) continue;
+        ASSERT_LT(nRow, kHosts);
+        std::string strExpected = "host";
+        for (const std::string& cell : Cells(m_form.listHost, nRow)) {
+            strExpected += '\t';
+            AppendTsvField(strExpected, cell);
+        }
+        ASSERT_EQ(strLine, strExpected) << "row " << nRow;
+        ++nRow;
+    }
+    EXPECT_EQ(nRow, kHosts);
+}
+
+TEST_F(LargeReport, HumanTableHasOneAlignedLinePerRowInOrder) {
+    const std::string strText = Write(false);
+    std::istringstream lines(strText.substr(strText.find(m_form.strHostCaption)));
+    std::string strLine;
+    std::getline(lines, strLine);  // the caption
+    std::getline(lines, strLine);  // the headings
+    std::size_t nWidth = 0;
+    for (int r = 0; r < kHosts; ++r) {
+        ASSERT_TRUE(std::getline(lines, strLine));
+        std::vector<std::string> cells = Cells(m_form.listHost, r);
+        for (std::string& cell : cells) cell = EscapeForTerminal(cell);
+        // Host on the left, the numbers on the right, every line as wide as the widest.
+        std::istringstream words(strLine);
+        std::vector<std::string> vecWords;
+        for (std::string strWord; words >> strWord;) vecWords.push_back(strWord);
+        ASSERT_EQ(vecWords, cells) << "row " << r;
+        ASSERT_EQ(strLine.rfind(cells.front(), 0), 0u) << "row " << r;
+        if (r == 0) nWidth = strLine.size();
+        ASSERT_EQ(strLine.size(), nWidth) << "row " << r;
+    }
+    ASSERT_TRUE(std::getline(lines, strLine));
+    EXPECT_EQ(strLine, "");
+}
+
+}  // namespace
+}  // namespace quelbrin
