@@ -36,9 +36,12 @@ public:
 
     // Cell nCol of row nRow; both must be in range.
     std::string_view Cell(std::size_t nRow, std::size_t nCol) const noexcept;
-    // Starts loading the cells of row nRow.
+    // Starts loading the cells of row nRow: the cache lines of its first 64 bytes, which hold all
+    // cells of a host row, wherever they start.
     [[gnu::always_inline]] void Prefetch(std::size_t nRow) const noexcept {
-        __builtin_prefetch(m_vecRows[nRow].pCells);
+        const char* const pCells = m_vecRows[nRow].pCells;
+        __builtin_prefetch(pCells);
+        __builtin_prefetch(pCells + 63);
     }
     Row& operator[](std::size_t nRow) noexcept { return m_vecRows[nRow]; }
     const Row& operator[](std::size_t nRow) const noexcept { return m_vecRows[nRow]; }
