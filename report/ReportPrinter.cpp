@@ -6,9 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/TwoCores.h"
-
 #include "engine/LineNumberList.h"
+#include "engine/TwoCores.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/TwoCores.h"
-
 #include "engine/LogStatistics.h"
+#include "engine/TwoCores.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
 #include "res/Strings.h"
