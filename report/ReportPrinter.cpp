@@ -4,6 +4,7 @@
 #include <array>
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "engine/LineNumberList.h"
@@ -279,14 +280,26 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
         write);
 }
 
+// One record: its kind, then each field TSV-escaped after a TAB, then LF. Room for the worst
+// case, every byte escaped, is made once and cut to what was written.
+void AppendRecord(std::string& out, std::string_view kind,
+                  std::span<const std::string_view> fields) {
+    std::size_t nRoom = kind.size() + 1;
+    for (const std::string_view field : fields) nRoom += 1 + 2 * field.size();
+    const std::size_t nOld = out.size();
+    out.resize(nOld + nRoom);
+    char* p = std::copy(kind.begin(), kind.end(), out.data() + nOld);
+    for (const std::string_view field : fields) {
+        *p++ = '\t';
+        p = WriteTsvField(p, field);
+    }
+    *p++ = '\n';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
 void AppendRecord(std::string& out, std::string_view kind,
                   std::initializer_list<std::string_view> fields) {
-    out += kind;
-    for (const std::string_view field : fields) {
-        out += '\t';
-        AppendTsvField(out, field);
-    }
-    out += '\n';
+    AppendRecord(out, kind, std::span(fields.begin(), fields.size()));
 }
 
 void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx& list,
@@ -300,22 +313,9 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
             std::vector<std::string_view> vecCells(static_cast<std::size_t>(nColumns));
             for (int r = nFirst; r < nLast; ++r) {
                 if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
-                // Room for the worst case, every byte escaped, then cut to what was written.
-                std::size_t nRoom = kind.size() + 1;
-                for (int c = 0; c < nColumns; ++c) {
-                    const std::string_view cell = list.GetItemText(r, c);
-                    vecCells[static_cast<std::size_t>(c)] = cell;
-                    nRoom += 1 + 2 * cell.size();
-                }
-                const std::size_t nOld = text.size();
-                text.resize(nOld + nRoom);
-                char* p = std::copy(kind.begin(), kind.end(), text.data() + nOld);
-                for (const std::string_view cell : vecCells) {
-                    *p++ = '\t';
-                    p = WriteTsvField(p, cell);
-                }
-                *p++ = '\n';
-                text.resize(static_cast<std::size_t>(p - text.data()));
+                for (int c = 0; c < nColumns; ++c)
+                    vecCells[static_cast<std::size_t>(c)] = list.GetItemText(r, c);
+                AppendRecord(text, kind, vecCells);
             }
         },
         write);
