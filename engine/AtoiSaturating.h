@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -29,6 +30,13 @@ constexpr T AtoiSaturating(std::string_view text) noexcept {
     constexpr T kMin = std::numeric_limits<T>::min();
     constexpr T kMax = std::numeric_limits<T>::max();
     T value = 0;
+    // So many digits cannot overflow T: no check for them.
+    const std::size_t nUnchecked = std::min(n, i + std::numeric_limits<T>::digits10);
+    for (; i < nUnchecked; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) break;
+        value = static_cast<T>(value * 10 - static_cast<T>(digit));
+    }
     for (; i < n; ++i) {
         const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
         if (digit > 9) break;

@@ -51,15 +51,66 @@ std::size_t FindClosingQuote(std::string_view line, std::size_t open) noexcept {
     return npos;
 }
 
+// The first space (where the host ends), the first closing bracket and whether an opening bracket
+// comes before it, in one pass over the line's start: the three lie within its first few dozen
+// bytes, where three searches from the start read the same bytes up to three times.
+struct LineHead {
+    std::size_t nSpace = npos;
+    std::size_t nClose = npos;
+    std::size_t nRead = 0;  // bytes looked at: all of them for ' ' and '[', up to nClose for ']'
+    bool bOpen = false;
+};
+
+LineHead ReadLineHead(std::string_view line) noexcept {
+    LineHead head;
+    const char* const pData = line.data();
+    const std::size_t nSize = line.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i open = _mm_set1_epi8('[');
+    const __m128i close = _mm_set1_epi8(']');
+    for (; nSize - i >= 16; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pData + i));
+        const auto mask = [&](__m128i needle) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
+        };
+        const unsigned nSpaces = mask(space);
+        const unsigned nCloses = mask(close);
+        if (head.nSpace == npos && nSpaces != 0)
+            head.nSpace = i + static_cast<std::size_t>(__builtin_ctz(nSpaces));
+        head.bOpen = head.bOpen | (mask(open) != 0);
+        if (nCloses != 0) {
+            head.nClose = i + static_cast<std::size_t>(__builtin_ctz(nCloses));
+            head.nRead = i + 16;
+            return head;
+        }
+    }
+#endif
+    for (; i < nSize; ++i) {
+        const char c = pData[i];
+        if (c == ' ' && head.nSpace == npos) head.nSpace = i;
+        head.bOpen = head.bOpen | (c == '[');
+        if (c == ']') {
+            head.nClose = i;
+            head.nRead = i + 1;
+            return head;
+        }
+    }
+    head.nRead = nSize;
+    return head;
+}
+
 }  // namespace
 
 bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept {
-    const std::size_t s1 = Find(line, ' ', 0);
-    if (s1 == npos) return false;
+    const LineHead head = ReadLineHead(line);
     // The bracketed timestamp is not read, but both brackets must be present.
-    if (Find(line, '[', 0) == npos) return false;
-    const std::size_t rb = Find(line, ']', 0);
+    const std::size_t rb = head.nClose;
     if (rb == npos) return false;
+    const std::size_t s1 = head.nSpace != npos ? head.nSpace : Find(line, ' ', head.nRead);
+    if (s1 == npos) return false;
+    if (!head.bOpen && Find(line, '[', head.nRead) == npos) return false;
     const std::size_t q1 = Find(line, '"', rb);
     if (q1 == npos) return false;
     const std::size_t q2 = FindClosingQuote(line, q1);

@@ -1,0 +1,129 @@
+// The splitter searches many bytes at a time and reads several delimiters in one pass; what it
+// finds must be what plain searches from the start of each line find, wherever the delimiters
+// fall against the blocks it reads.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/AtoiSaturating.h"
+#include "engine/HostTable.h"
+#include "engine/LogReader.h"
+#include "engine/LogStatistics.h"
+
+namespace quelbrin {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// The line rule written as plainly as it reads.
+bool ReferenceSplit(std::string_view line, ParsedLine& out) {
+    const std::size_t s1 = line.find(' ');
+    if (s1 == npos || line.find('[') == npos) return false;
+    const std::size_t rb = line.find(']');
+    if (rb == npos) return false;
+    const std::size_t q1 = line.find('"', rb);
+    if (q1 == npos) return false;
+    std::size_t q2 = line.find('"', q1 + 1);
+    for (;;) {
+        if (q2 == npos) return false;
+        std::size_t nBackslashes = 0;
+        while (q2 - nBackslashes > q1 + 1 && line[q2 - nBackslashes - 1] == '\\') ++nBackslashes;
+        if (nBackslashes % 2 == 0) break;
+        q2 = line.find('"', q2 + 1);
+    }
+    const std::size_t s2 = line.find(' ', q2);
+    if (s2 == npos) return false;
+    const std::size_t s3 = line.find(' ', s2 + 1);
+    if (s3 == npos) return false;
+    out.host = line.substr(0, s1);
+    out.nStatus = AtoiSaturating<std::int32_t>(line.substr(s2 + 1, s3 - s2 - 1));
+    out.nSize = AtoiSaturating<std::int64_t>(line.substr(s3 + 1));
+    return true;
+}
+
+// A line made mostly of delimiters, or a real-looking line with some of its bytes replaced by
+// them, so that every search ends early, late, across 16-byte steps or not at all.
+std::string RandomLine(std::mt19937& random) {
+    static constexpr std::string_view kBytes = " []\"\\\"  ]-12\r\t+ax";
+    static const std::string kLine =
+        R"(2001:db8::a - - [10/Oct/2012:13:55:36 +0800] "GET /a\"b HTTP/1.1" 200 2326 "-" "ua")";
+    std::string line;
+    if (random() % 2 == 0) {
+        line = kLine.substr(0, random() % (kLine.size() + 1));
+        const std::size_t nChanges = random() % 4;
+        for (std::size_t i = 0; i < nChanges && !line.empty(); ++i)
+            line[random() % line.size()] = kBytes[random() % kBytes.size()];
+        line.insert(0, std::string(random() % 40, 'h'));  // move everything across the steps
+    } else {
+        const std::size_t nSize = random() % 100;
+        for (std::size_t i = 0; i < nSize; ++i) line += kBytes[random() % kBytes.size()];
+    }
+    return line;
+}
+
+void ExpectSameSplit(std::string_view line, bool bWellFormed, const ParsedLine& parsed) {
+    ParsedLine expected;
+    ASSERT_EQ(bWellFormed, ReferenceSplit(line, expected)) << '"' << line << '"';
+    if (!bWellFormed) return;
+    EXPECT_EQ(parsed.host, expected.host) << '"' << line << '"';
+    EXPECT_EQ(parsed.nStatus, expected.nStatus) << '"' << line << '"';
+    EXPECT_EQ(parsed.nSize, expected.nSize) << '"' << line << '"';
+}
+
+TEST(SplitLogLine, FindsWhatPlainSearchesFind) {
+    std::mt19937 random(20261216);
+    int nWellFormed = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const std::string line = RandomLine(random);
+        ParsedLine parsed;
+        const bool bWellFormed = SplitLogLine(line, parsed);
+        ExpectSameSplit(line, bWellFormed, parsed);
+        nWellFormed += bWellFormed ? 1 : 0;
+        if (HasFatalFailure()) return;
+    }
+    // Both outcomes must be common for the comparison to mean anything.
+    EXPECT_GT(nWellFormed, 20000);
+    EXPECT_LT(nWellFormed, 180000);
+}
+
+TEST(AppendLineRecords, SplitsEachLineAsItsOwn) {
+    std::mt19937 random(20261217);
+    for (int nRound = 0; nRound < 3000; ++nRound) {
+        std::string text;
+        std::vector<std::string> vecLines;
+        const std::size_t nLines = 1 + random() % 30;
+        for (std::size_t i = 0; i < nLines; ++i) {
+            std::string line = RandomLine(random);
+            text += line;
+            const bool bLast = i + 1 == nLines;
+            // Without its LF, a last line must have bytes to be a line.
+            if (!bLast || line.empty() || random() % 2 == 0) {
+                const bool bCrLf = random() % 4 == 0;
+                text += bCrLf ? "\r\n" : "\n";
+                // One CR directly before the LF is not part of the line.
+                if (!bCrLf && !line.empty() && line.back() == '\r') line.pop_back();
+            }
+            vecLines.push_back(std::move(line));
+        }
+        // An exact copy, so that a read past the text's end is a fault under the sanitizers.
+        const std::vector<char> vecBytes(text.begin(), text.end());
+        std::vector<LineRecord> records;
+        AppendLineRecords(std::string_view(vecBytes.data(), vecBytes.size()), records);
+        ASSERT_EQ(records.size(), nLines) << "round " << nRound;
+        for (std::size_t i = 0; i < nLines; ++i) {
+            const std::string_view line = vecLines[i];
+            ASSERT_EQ(records[i].nLength, line.size()) << "round " << nRound << " line " << i;
+            ExpectSameSplit(line, records[i].bWellFormed, records[i].parsed);
+            if (records[i].bWellFormed) {
+                EXPECT_EQ(records[i].nHostHash, HashBytes(records[i].parsed.host));
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelbrin
