@@ -18,6 +18,8 @@ namespace {
 // partitioned by whichever thread holds them and one side is offered to the other.
 constexpr int kSortOnTwoCoresFrom = 1 << 15;
 constexpr int kShareFrom = 1 << 13;
+// Ranges from this many rows on are first checked for identical keys.
+constexpr int kAskSortedFrom = 32;
 
 // Runs work(first, last) over [0, n): in two halves at once, the second on another thread, when
 // n is large. The halves must not write to the same places.
@@ -179,6 +181,7 @@ public:
         // does not change the result: recurse into the smaller one and loop on the larger one,
         // which keeps the depth logarithmic on a million rows.
         while (low < high) {
+            if (IsSortedAsItIs(low, high)) return;
             int lo = low;
             int hi = high;
             Partition(low, high, lo, hi);
@@ -212,7 +215,7 @@ public:
                 shared.vecRanges.pop_back();
                 ++shared.nBusy;
                 lock.unlock();
-                while (last - first >= kShareFrom) {
+                while (last - first >= kShareFrom && !IsSortedAsItIs(first, last)) {
                     int lo = first;
                     int hi = last;
                     Partition(first, last, lo, hi);
@@ -241,6 +244,21 @@ public:
     }
 
 private:
+    // Whether [low, high] is a range of identical key texts. A partition exchanges only items
+    // whose texts differ, so it leaves such a range as it is, and so do the partitions of its
+    // parts: the sort would only compare. A column where most rows share a few values (hits of 1
+    // or 2, a share of "0.00%") falls into such ranges after a few partitions. Small ranges are
+    // not asked: their sort costs little more than the question.
+    bool IsSortedAsItIs(int low, int high) const {
+        if (high - low < kAskSortedFrom) return false;
+        const auto textOf = [this](const SortItem& item) { return m_cellOf(item.nRow); };
+        const SortItem& first = m_pItems[low];
+        for (int i = low + 1; i <= high; ++i) {
+            if (!IdenticalTexts(first, m_pItems[i], m_nSortType, textOf)) return false;
+        }
+        return true;
+    }
+
     // After a partition of [low, high] into [low, hi] and [lo, high]: sorts the smaller side and
     // leaves the larger one in [low, high].
     void SortSmallerSide(int& low, int& high, int lo, int hi) {
@@ -367,6 +385,13 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
 void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
     CRowStore::RowVector& rows = m_rows.Rows();
     const auto base = static_cast<std::size_t>(nFirst);
+    // A column of identical keys (every host seen once) leaves the rows where they were.
+    std::size_t nUnmoved = 0;
+    while (nUnmoved < vecOrder.size() &&
+           static_cast<std::size_t>(vecOrder[nUnmoved]) == base + nUnmoved) {
+        ++nUnmoved;
+    }
+    if (nUnmoved == vecOrder.size()) return;
     // The rows are gathered into a new array in their new order: the reads are independent of
     // each other, so the memory system overlaps them, where following the permutation's cycles
     // would wait for each row in turn. Some state bits belong to the position, not the row:
