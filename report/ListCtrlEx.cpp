@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/AtoiSaturating.h"
+#include "engine/PrefixSort.h"
 #include "engine/TwoCores.h"
 
 namespace quelbrin {
@@ -18,6 +19,8 @@ namespace {
 // partitioned by whichever thread holds them and one side is offered to the other.
 constexpr int kSortOnTwoCoresFrom = 1 << 15;
 constexpr int kShareFrom = 1 << 13;
+// Text columns of this many rows or more are first sorted as if their texts were all distinct.
+constexpr std::size_t kDistinctTextsFrom = 1 << 14;
 // Ranges from this many rows on are first checked for identical keys.
 constexpr int kAskSortedFrom = 32;
 
@@ -308,6 +311,32 @@ private:
     CellOf m_cellOf;
 };
 
+// A text column whose texts all differ (the hosts) has one sorted order, whichever sort finds
+// it, and the quicksort finds it too: the items are sorted by a faster sort instead, and kept
+// when no two of them turn out equal. Otherwise the quicksort runs on the items as they were, since
+// the order of equal texts is its own. Returns whether vecOrder holds the order.
+template <typename CellOf>
+bool SortDistinctTexts(const CZeroedArray<SortItem>& vecItems, bool bAscending, CellOf cellOf,
+                       std::vector<int>& vecOrder) {
+    const auto textOf = [&cellOf](const SortItem& item) { return cellOf(item.nRow); };
+    const auto less = [&textOf](const SortItem& a, const SortItem& b) {
+        return CompareItems(a, b, SORT_TEXT, textOf) < 0;
+    };
+    CZeroedArray<SortItem> sorted(vecItems.size());
+    SortDistinctKeys(
+        vecItems.begin(), sorted.begin(), vecItems.size(),
+        [](const SortItem& item) { return MakeKeyPrefix(item.nKey, item.nBytes); }, less);
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (!less(sorted[i - 1], sorted[i])) return false;
+    }
+    if (bAscending) {
+        for (const SortItem& item : sorted) vecOrder.push_back(item.nRow);
+    } else {
+        for (std::size_t i = sorted.size(); i-- > 0;) vecOrder.push_back(sorted[i].nRow);
+    }
+    return true;
+}
+
 }  // namespace
 
 int CListCtrlEx::InsertColumn(int nCol, std::string_view heading, int nFormat, int nSortType,
@@ -374,10 +403,14 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
         }
     });
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
-    CKeySort<decltype(cellOf)> sort(vecItems.begin(), bAscending, nSortType, cellOf);
-    sort.SortOnTwoCores(0, high - low);
     std::vector<int> vecOrder;
     vecOrder.reserve(vecItems.size());
+    if (nSortType == SORT_TEXT && vecItems.size() >= kDistinctTextsFrom &&
+        SortDistinctTexts(vecItems, bAscending, cellOf, vecOrder)) {
+        return vecOrder;
+    }
+    CKeySort<decltype(cellOf)> sort(vecItems.begin(), bAscending, nSortType, cellOf);
+    sort.SortOnTwoCores(0, high - low);
     for (const SortItem& item : vecItems) vecOrder.push_back(item.nRow);
     return vecOrder;
 }

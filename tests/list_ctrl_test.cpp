@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "report/ListCtrlEx.h"
@@ -517,6 +519,64 @@ TEST(SortTextItems, TwoThreadsFollowTheTextComparingQuicksortExactly) {
             ASSERT_EQ(RowData(list), vecExpectedData)
                 << nRows << " rows by column " << nCol
                 << (bAscending ? " ascending" : " descending");
+        }
+    }
+}
+
+// A large text column of distinct texts (hosts) is sorted by another sort than the quicksort,
+// which must give the quicksort's order; repeated texts must bring the quicksort back.
+TEST(SortTextItems, DistinctTextsFollowTheTextComparingQuicksortExactly) {
+    std::mt19937 random(20261218);
+    for (const bool bSomeRepeated : {false, true}) {
+        constexpr int kRows = 40000;
+        std::vector<std::string> vecTexts;
+        for (int r = 0; r < kRows; ++r) {
+            char sz[64];
+            const unsigned u = static_cast<unsigned>(r) * 2654435761u;
+            switch (r % 4) {
+                case 0:  // texts that share their first sixteen bytes
+                    std::snprintf(sz, sizeof sz, "crawler-%08u.example.net", u % 100000000u);
+                    break;
+                case 1:
+                    std::snprintf(sz, sizeof sz, "2001:db8:%x:%x::%x", u >> 20, u >> 8 & 0xfff,
+                                  u & 0xff);
+                    break;
+                default:
+                    std::snprintf(sz, sizeof sz, "%u.%u.%u.%u", u >> 24, u >> 16 & 0xff,
+                                  u >> 8 & 0xff, u & 0xff);
+            }
+            vecTexts.push_back(sz);
+        }
+        std::sort(vecTexts.begin(), vecTexts.end());
+        vecTexts.erase(std::unique(vecTexts.begin(), vecTexts.end()), vecTexts.end());
+        // Texts that differ only after the sixteen bytes the items keep, or in length.
+        vecTexts.push_back(std::string("abcdefghijklmnop\0", 17));
+        vecTexts.push_back("abcdefghijklmnop");
+        vecTexts.push_back("abcdefghijklmnopq");
+        // Repeated texts, each in rows that the quicksort leaves in an order of its own.
+        const std::size_t nDistinct = vecTexts.size();
+        for (int i = 0; bSomeRepeated && i < 200; ++i)
+            vecTexts.push_back(vecTexts[random() % nDistinct]);
+        std::shuffle(vecTexts.begin(), vecTexts.end(), random);
+
+        std::vector<reference::Row> vecExpected;
+        std::vector<std::vector<std::string>> vecCells;
+        for (std::size_t r = 0; r < vecTexts.size(); ++r) {
+            vecCells.push_back({vecTexts[r], std::to_string(random() % 3)});
+            vecExpected.push_back({vecCells.back(), static_cast<std::intptr_t>(r)});
+        }
+        CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, vecCells);
+        const int nLast = static_cast<int>(vecTexts.size()) - 1;
+        for (const auto& [bAscending, low, high] :
+             {std::tuple{false, 0, nLast}, {true, 0, nLast}, {false, 5, nLast - 7}}) {
+            reference::SortRange(vecExpected, 0, SORT_TEXT, bAscending, low, high);
+            list.SortTextItems(0, bAscending, low, high);
+            std::vector<std::intptr_t> vecExpectedData;
+            for (const reference::Row& row : vecExpected) vecExpectedData.push_back(row.nData);
+            ASSERT_EQ(RowData(list), vecExpectedData)
+                << (bSomeRepeated ? "some texts repeated, " : "distinct texts, ")
+                << (bAscending ? "ascending" : "descending") << " over rows " << low << ".."
+                << high;
         }
     }
 }
