@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/PrefixSort.h"
 #include "engine/TwoCores.h"
 
 namespace quelbrin {
@@ -189,7 +188,7 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
         return At(a.nEntry).Key() < At(b.nEntry).Key();
     };
     CZeroedArray<Keyed> keyed(m_nSize);
-    const auto readKeys = [&](std::size_t nFirst, std::size_t nLast) {
+    const auto sortKeys = [&](std::size_t nFirst, std::size_t nLast) {
         for (std::size_t n = nFirst; n < nLast; ++n) {
             // At least sixteen bytes are readable at every key: an inline key is padded with zero
             // bytes (Append), a longer one is longer.
@@ -197,20 +196,42 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
             keyed[n] = {ToBigEndian(Load64(pKey)), ToBigEndian(Load64(pKey + 8)),
                         static_cast<std::uint32_t>(n)};
         }
+        std::sort(keyed.begin() + nFirst, keyed.begin() + nLast, less);
     };
-    constexpr std::size_t kReadAloneBelow = 1 << 16;
-    if (m_nSize < kReadAloneBelow) {
-        readKeys(0, m_nSize);
-    } else {
-        RunOnTwoCores([&] { readKeys(0, m_nSize / 2); }, [&] { readKeys(m_nSize / 2, m_nSize); });
-    }
-    // The keys are distinct, so their order is the same however it is reached.
-    CZeroedArray<Keyed> sorted(m_nSize);
-    SortDistinctKeys(
-        keyed.begin(), sorted.begin(), m_nSize,
-        [](const Keyed& k) { return MakeKeyPrefix(k.nHigh, k.nLow); }, less);
     std::vector<std::uint32_t> order(m_nSize);
-    for (std::size_t n = 0; n < m_nSize; ++n) order[n] = sorted[n].nEntry;
+    // The keys are distinct, so the order is the same however it is reached. A large table is
+    // sorted in two halves at once, on this core and the other. The sorted halves are then merged
+    // from both ends at once: the smaller half of the hosts from the front, the rest from the back.
+    constexpr std::size_t kSortAloneBelow = 1 << 16;
+    if (m_nSize < kSortAloneBelow) {
+        sortKeys(0, m_nSize);
+        for (std::size_t n = 0; n < m_nSize; ++n) order[n] = keyed[n].nEntry;
+        return order;
+    }
+    const std::size_t nMiddle = m_nSize / 2;
+    RunOnTwoCores([&] { sortKeys(0, nMiddle); }, [&] { sortKeys(nMiddle, m_nSize); });
+    const Keyed* const pBegin = keyed.begin();
+    const Keyed* const pMiddle = pBegin + nMiddle;
+    const Keyed* const pEnd = keyed.end();
+    RunOnTwoCores(
+        [&] {
+            const Keyed* a = pBegin;
+            const Keyed* b = pMiddle;
+            for (std::size_t n = 0; n < nMiddle; ++n) {
+                // Neither side runs out before nMiddle hosts are taken: the first half alone has
+                // that many.
+                const bool bTakeB = b != pEnd && (a == pMiddle || less(*b, *a));
+                order[n] = (bTakeB ? b++ : a++)->nEntry;
+            }
+        },
+        [&] {
+            const Keyed* a = pMiddle;  // one past the last unmerged key of each half
+            const Keyed* b = pEnd;
+            for (std::size_t n = m_nSize; n > nMiddle; --n) {
+                const bool bTakeA = a != pBegin && (b == pMiddle || less(b[-1], a[-1]));
+                order[n - 1] = (bTakeA ? --a : --b)->nEntry;
+            }
+        });
     return order;
 }
 

@@ -17,20 +17,22 @@ inline KeyPrefix MakeKeyPrefix(std::uint64_t nHigh, std::uint64_t nLow) noexcept
     return static_cast<KeyPrefix>(nHigh) << 64 | nLow;
 }
 
-// Sorts the n items at pIn into pOut by `less`, for keys that are all distinct: their sorted
-// order is then the only one, however it is reached. prefixOf(item) must be a KeyPrefix that
-// orders the items as `less` does wherever two prefixes differ.
+// Sorts the n items itemAt(0) to itemAt(n - 1) into pOut by `less`, for keys that are all
+// distinct: their sorted order is then the only one, however it is reached. prefixOf(item) must
+// be a KeyPrefix that orders the items as `less` does wherever two prefixes differ. itemAt is
+// called two or three times for each item, in ascending order within each half of them: it may
+// make the item from a table rather than read it from an array.
 //
 // A comparison sort of millions of such keys waits on a mispredicted branch at nearly every
 // comparison. Here the items are first dealt into 256 ranges of prefixes, chosen from a sample,
 // by a descent without branches through the ranges' bounds; each range then fits the cache and
 // is sorted there. Both steps run on two cores, and the ranges need no merge.
-template <typename T, typename PrefixOf, typename Less>
-void SortDistinctKeys(const T* pIn, T* pOut, std::size_t n, const PrefixOf& prefixOf,
+template <typename T, typename ItemAt, typename PrefixOf, typename Less>
+void SortDistinctKeys(const ItemAt& itemAt, T* pOut, std::size_t n, const PrefixOf& prefixOf,
                       const Less& less) {
     constexpr std::size_t kDealFrom = 1 << 14;
     if (n < kDealFrom) {
-        std::copy(pIn, pIn + n, pOut);
+        for (std::size_t i = 0; i < n; ++i) pOut[i] = itemAt(i);
         std::sort(pOut, pOut + n, less);
         return;
     }
@@ -41,7 +43,7 @@ void SortDistinctKeys(const T* pIn, T* pOut, std::size_t n, const PrefixOf& pref
     // The bounds between the ranges, from evenly spaced items, as an implicit tree: node i's
     // children are 2i and 2i + 1, and an in-order walk visits the bounds in ascending order.
     std::vector<KeyPrefix> vecSample(kSamples);
-    for (std::size_t i = 0; i < kSamples; ++i) vecSample[i] = prefixOf(pIn[i * (n / kSamples)]);
+    for (std::size_t i = 0; i < kSamples; ++i) vecSample[i] = prefixOf(itemAt(i * (n / kSamples)));
     std::sort(vecSample.begin(), vecSample.end());
     std::array<KeyPrefix, kRanges> tree{};
     std::size_t nNext = 0;
@@ -67,7 +69,7 @@ void SortDistinctKeys(const T* pIn, T* pOut, std::size_t n, const PrefixOf& pref
         const std::size_t nLast = nHalf == 0 ? nMiddle : n;
         std::array<std::size_t, kRanges>& count = counts[nHalf];
         for (std::size_t i = nFirst; i < nLast; ++i) {
-            const std::size_t nRange = rangeOf(prefixOf(pIn[i]));
+            const std::size_t nRange = rangeOf(prefixOf(itemAt(i)));
             vecRange[i] = static_cast<std::uint8_t>(nRange);
             ++count[nRange];
         }
@@ -86,7 +88,7 @@ void SortDistinctKeys(const T* pIn, T* pOut, std::size_t n, const PrefixOf& pref
         const std::size_t nFirst = nHalf == 0 ? 0 : nMiddle;
         const std::size_t nLast = nHalf == 0 ? nMiddle : n;
         std::array<std::size_t, kRanges>& at = next[nHalf];
-        for (std::size_t i = nFirst; i < nLast; ++i) pOut[at[vecRange[i]]++] = pIn[i];
+        for (std::size_t i = nFirst; i < nLast; ++i) pOut[at[vecRange[i]]++] = itemAt(i);
     };
     RunOnTwoCores([&] { scatter(0); }, [&] { scatter(1); });
 
