@@ -17,22 +17,21 @@ inline KeyPrefix MakeKeyPrefix(std::uint64_t nHigh, std::uint64_t nLow) noexcept
     return static_cast<KeyPrefix>(nHigh) << 64 | nLow;
 }
 
-// Sorts the n items itemAt(0) to itemAt(n - 1) into pOut by `less`, for keys that are all
-// distinct: their sorted order is then the only one, however it is reached. prefixOf(item) must
-// be a KeyPrefix that orders the items as `less` does wherever two prefixes differ. itemAt is
-// called two or three times for each item, in ascending order within each half of them: it may
-// make the item from a table rather than read it from an array.
+// Sorts the n items at pIn into pOut by `less`, for keys that are all distinct: their sorted
+// order is then the only one, however it is reached. prefixOf(item) must be a KeyPrefix that
+// orders the items as `less` does wherever two prefixes differ.
 //
-// A comparison sort of millions of such keys waits on a mispredicted branch at nearly every
-// comparison. Here the items are first dealt into 256 ranges of prefixes, chosen from a sample,
-// by a descent without branches through the ranges' bounds; each range then fits the cache and
-// is sorted there. Both steps run on two cores, and the ranges need no merge.
-template <typename T, typename ItemAt, typename PrefixOf, typename Less>
-void SortDistinctKeys(const ItemAt& itemAt, T* pOut, std::size_t n, const PrefixOf& prefixOf,
+// A quicksort of millions of items passes over all of them, in memory, once for each of some
+// twenty levels. Here the items are first dealt into 256 ranges of prefixes, whose bounds come
+// from a sample, by a descent without branches through those bounds: two passes over memory.
+// Each range then fits the cache and is sorted there. Both steps run on two cores, and the
+// ranges need no merge.
+template <typename T, typename PrefixOf, typename Less>
+void SortDistinctKeys(const T* pIn, T* pOut, std::size_t n, const PrefixOf& prefixOf,
                       const Less& less) {
     constexpr std::size_t kDealFrom = 1 << 14;
     if (n < kDealFrom) {
-        for (std::size_t i = 0; i < n; ++i) pOut[i] = itemAt(i);
+        std::copy(pIn, pIn + n, pOut);
         std::sort(pOut, pOut + n, less);
         return;
     }
@@ -43,7 +42,7 @@ void SortDistinctKeys(const ItemAt& itemAt, T* pOut, std::size_t n, const Prefix
     // The bounds between the ranges, from evenly spaced items, as an implicit tree: node i's
     // children are 2i and 2i + 1, and an in-order walk visits the bounds in ascending order.
     std::vector<KeyPrefix> vecSample(kSamples);
-    for (std::size_t i = 0; i < kSamples; ++i) vecSample[i] = prefixOf(itemAt(i * (n / kSamples)));
+    for (std::size_t i = 0; i < kSamples; ++i) vecSample[i] = prefixOf(pIn[i * (n / kSamples)]);
     std::sort(vecSample.begin(), vecSample.end());
     std::array<KeyPrefix, kRanges> tree{};
     std::size_t nNext = 0;
@@ -69,7 +68,7 @@ void SortDistinctKeys(const ItemAt& itemAt, T* pOut, std::size_t n, const Prefix
         const std::size_t nLast = nHalf == 0 ? nMiddle : n;
         std::array<std::size_t, kRanges>& count = counts[nHalf];
         for (std::size_t i = nFirst; i < nLast; ++i) {
-            const std::size_t nRange = rangeOf(prefixOf(itemAt(i)));
+            const std::size_t nRange = rangeOf(prefixOf(pIn[i]));
             vecRange[i] = static_cast<std::uint8_t>(nRange);
             ++count[nRange];
         }
@@ -88,7 +87,7 @@ void SortDistinctKeys(const ItemAt& itemAt, T* pOut, std::size_t n, const Prefix
         const std::size_t nFirst = nHalf == 0 ? 0 : nMiddle;
         const std::size_t nLast = nHalf == 0 ? nMiddle : n;
         std::array<std::size_t, kRanges>& at = next[nHalf];
-        for (std::size_t i = nFirst; i < nLast; ++i) pOut[at[vecRange[i]]++] = itemAt(i);
+        for (std::size_t i = nFirst; i < nLast; ++i) pOut[at[vecRange[i]]++] = pIn[i];
     };
     RunOnTwoCores([&] { scatter(0); }, [&] { scatter(1); });
 

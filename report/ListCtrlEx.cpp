@@ -324,7 +324,7 @@ bool SortDistinctTexts(const CZeroedArray<SortItem>& vecItems, bool bAscending, 
     };
     CZeroedArray<SortItem> sorted(vecItems.size());
     SortDistinctKeys(
-        [&vecItems](std::size_t i) { return vecItems[i]; }, sorted.begin(), vecItems.size(),
+        vecItems.begin(), sorted.begin(), vecItems.size(),
         [](const SortItem& item) { return MakeKeyPrefix(item.nKey, item.nBytes); }, less);
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         if (!less(sorted[i - 1], sorted[i])) return false;

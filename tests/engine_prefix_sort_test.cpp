@@ -47,7 +47,7 @@ TEST(SortDistinctKeys, GivesTheSortedOrderHoweverThePrefixesFall) {
         std::shuffle(vecItems.begin(), vecItems.end(), random);
         std::vector<Item> vecSorted(vecItems.size());
         SortDistinctKeys(
-            [&vecItems](std::size_t i) { return vecItems[i]; }, vecSorted.data(), vecItems.size(),
+            vecItems.data(), vecSorted.data(), vecItems.size(),
             [](const Item& item) { return MakeKeyPrefix(item.nHigh, item.nLow); }, Less);
         std::vector<Item> vecExpected = vecItems;
         std::sort(vecExpected.begin(), vecExpected.end(), Less);
