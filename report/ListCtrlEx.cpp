@@ -83,9 +83,32 @@ float ScanFloat(std::string_view text) noexcept {
     return bNegative ? -value : value;
 }
 
+// A share as the tables write it ("12.34%", up to seven digits before the point) as its number
+// of hundredths; false for any other text.
+bool ReadPlainShare(std::string_view text, std::uint32_t& nHundredths) noexcept {
+    const std::size_t nSize = text.size();
+    if (nSize < 5 || nSize > 11 || text[nSize - 1] != '%' || text[nSize - 4] != '.') return false;
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i + 1 < nSize; ++i) {
+        if (i == nSize - 4) continue;
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) return false;
+        n = n * 10 + digit;
+    }
+    nHundredths = n;
+    return true;
+}
+
 // The percentage in hundredths of a percent, truncated toward zero and clamped to 32 bits.
 std::int32_t PercentKey(std::string_view text) noexcept {
-    const double product = static_cast<double>(ScanFloat(text)) * 100.0;
+    // A plain share is read without the general conversion, to the same float: n / 100 in
+    // double lies closer to it than to any point halfway between two floats, so rounding the
+    // double to float rounds as a direct conversion of the decimal does.
+    std::uint32_t nHundredths = 0;
+    const float value = ReadPlainShare(text, nHundredths)
+                            ? static_cast<float>(static_cast<double>(nHundredths) / 100.0)
+                            : ScanFloat(text);
+    const double product = static_cast<double>(value) * 100.0;
     if (std::isnan(product)) return 0;
     constexpr double kMin = std::numeric_limits<std::int32_t>::min();
     constexpr double kMax = std::numeric_limits<std::int32_t>::max();

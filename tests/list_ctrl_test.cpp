@@ -113,6 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"0x1p200%", "1e30%", SORT_PERCENT, 0},
         CompareCase{"0x1.8p1%", "3%", SORT_PERCENT, 0}, CompareCase{"0x%", "0%", SORT_PERCENT, 0}));
 
+// Shares as the tables write them are read by a shortcut; it must give the key that the general
+// conversion gives the same number written with one more decimal.
+TEST(CompareTexts, PlainSharesReadAsTheGeneralConversionReadsThem) {
+    std::mt19937 random(20261219);
+    for (std::uint32_t i = 0; i < 300000; ++i) {
+        const std::uint32_t n = i < 200000 ? i : static_cast<std::uint32_t>(random() % 1000000000);
+        char szPlain[32];
+        char szLonger[32];
+        std::snprintf(szPlain, sizeof szPlain, "%u.%02u%%", n / 100, n % 100);
+        std::snprintf(szLonger, sizeof szLonger, "%u.%02u0%%", n / 100, n % 100);
+        ASSERT_EQ(CListCtrlEx::Compare(szPlain, szLonger, SORT_PERCENT), 0) << szPlain;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Unregistered, CompareTexts,
                          testing::Values(CompareCase{"a", "b", 0, 0}, CompareCase{"1", "2", 0, 0}));
 
