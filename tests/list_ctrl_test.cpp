@@ -559,14 +559,14 @@ TEST(SortTextItems, DistinctTextsFollowTheTextComparingQuicksortExactly) {
                     std::snprintf(sz, sizeof sz, "%u.%u.%u.%u", u >> 24, u >> 16 & 0xff,
                                   u >> 8 & 0xff, u & 0xff);
             }
-            vecTexts.push_back(sz);
+            vecTexts.emplace_back(sz);
         }
         std::sort(vecTexts.begin(), vecTexts.end());
         vecTexts.erase(std::unique(vecTexts.begin(), vecTexts.end()), vecTexts.end());
         // Texts that differ only after the sixteen bytes the items keep, or in length.
-        vecTexts.push_back(std::string("abcdefghijklmnop\0", 17));
-        vecTexts.push_back("abcdefghijklmnop");
-        vecTexts.push_back("abcdefghijklmnopq");
+        vecTexts.emplace_back("abcdefghijklmnop\0", 17);
+        vecTexts.emplace_back("abcdefghijklmnop");
+        vecTexts.emplace_back("abcdefghijklmnopq");
         // Repeated texts, each in rows that the quicksort leaves in an order of its own.
         const std::size_t nDistinct = vecTexts.size();
         for (int i = 0; bSomeRepeated && i < 200; ++i)
