@@ -439,6 +439,13 @@ std::string RandomCell(int nSortType, std::mt19937& random) {
                                                     "a\xE4",
                                                     "192.168.0.1",
                                                     "192.168.0.10",
+                                                    "192.168.1.1",
+                                                    "192.168.10.1",
+                                                    "192.168.2.1",
+                                                    "abcdefg",
+                                                    "abcdefgh",
+                                                    "abcdefghX",
+                                                    "abcdefghY1",
                                                     "2001:db8::1",
                                                     "abcdefghijklmnop",
                                                     "abcdefghijklmnopq",
@@ -547,7 +554,10 @@ TEST(SortTextItems, DistinctTextsFollowTheTextComparingQuicksortExactly) {
         for (int r = 0; r < kRows; ++r) {
             char sz[64];
             const unsigned u = static_cast<unsigned>(r) * 2654435761u;
-            switch (r % 4) {
+            switch (r % 5) {
+                case 4:  // texts that share their first eight bytes
+                    std::snprintf(sz, sizeof sz, "10.1.%u.%u", u % 16, u % 251);
+                    break;
                 case 0:  // texts that share their first sixteen bytes
                     std::snprintf(sz, sizeof sz, "crawler-%08u.example.net", u % 100000000u);
                     break;
