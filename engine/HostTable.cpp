@@ -1,9 +1,9 @@
 #include "engine/HostTable.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
+#include "engine/ByteOrder.h"
 #include "engine/TwoCores.h"
 
 namespace quelbrin {
@@ -16,11 +16,6 @@ std::uint64_t Load64(const char* p) noexcept {
     std::uint64_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
-}
-
-std::uint64_t ToBigEndian(std::uint64_t n) noexcept {
-    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(n);
-    return n;
 }
 
 std::uint32_t Load32(const char* p) noexcept {
@@ -193,7 +188,7 @@ std::vector<std::uint32_t> CHostTable::SortedOrder() const {
             // At least sixteen bytes are readable at every key: an inline key is padded with zero
             // bytes (Append), a longer one is longer.
             const char* pKey = At(n).Key().data();
-            keyed[n] = {ToBigEndian(Load64(pKey)), ToBigEndian(Load64(pKey + 8)),
+            keyed[n] = {LoadBigEndian64(pKey), LoadBigEndian64(pKey + 8),
                         static_cast<std::uint32_t>(n)};
         }
         std::sort(keyed.begin() + nFirst, keyed.begin() + nLast, less);

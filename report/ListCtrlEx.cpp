@@ -1,16 +1,15 @@
 #include "report/ListCtrlEx.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
 
 #include "engine/AtoiSaturating.h"
+#include "engine/ByteOrder.h"
 #include "engine/PrefixSort.h"
 #include "engine/TwoCores.h"
 
@@ -134,25 +133,14 @@ struct SortItem {
     int nRow;
 };
 
-std::uint64_t ToBigEndian(std::uint64_t n) noexcept {
-    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(n);
-    return n;
-}
-
 // Eight bytes of a text from nFrom on, big-endian, padded with zero bytes: when two of these
 // differ (and the bytes before are equal), they order the texts as unsigned byte order does.
 std::uint64_t BigEndianBytes(std::string_view text, std::size_t nFrom) noexcept {
     const std::size_t nSize = text.size();
-    if (nSize >= nFrom + 8) {
-        std::uint64_t n;
-        std::memcpy(&n, text.data() + nFrom, sizeof n);
-        return ToBigEndian(n);
-    }
+    if (nSize >= nFrom + 8) return LoadBigEndian64(text.data() + nFrom);
     if (nSize > nFrom && nSize >= 8) {
         // The eight bytes that end the text, moved up over the bytes before nFrom.
-        std::uint64_t n;
-        std::memcpy(&n, text.data() + nSize - 8, sizeof n);
-        return ToBigEndian(n) << (8 * (nFrom + 8 - nSize));
+        return LoadBigEndian64(text.data() + nSize - 8) << (8 * (nFrom + 8 - nSize));
     }
     std::uint64_t n = 0;
     for (std::size_t i = nFrom; i < nFrom + 8; ++i) {
