@@ -248,7 +248,11 @@ public:
                 shared.vecRanges.pop_back();
                 ++shared.nBusy;
                 lock.unlock();
-                while (last - first >= kShareFrom && !IsSortedAsItIs(first, last)) {
+                while (last - first >= kShareFrom) {
+                    if (IsSortedAsItIs(first, last)) {
+                        first = last;  // nothing left to sort, nor to ask again below
+                        break;
+                    }
                     int lo = first;
                     int hi = last;
                     Partition(first, last, lo, hi);
