@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -47,6 +49,37 @@ constexpr T AtoiSaturating(std::string_view text) noexcept {
     }
     if (negative) return value;
     return value == kMin ? kMax : static_cast<T>(-value);
+}
+
+// A status or a size in a log line is one to seven digits with no sign: read as one 8-byte word,
+// it needs a few multiplications instead of a loop. nReadable (at least text.size()) is how many
+// bytes from text.data() may be read; the bytes after text do not change the value.
+template <typename T>
+T AtoiSaturating(std::string_view text, std::size_t nReadable) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (nReadable >= 8) {
+            std::uint64_t nWord;
+            std::memcpy(&nWord, text.data(), sizeof nWord);
+            const std::uint64_t nDigits = nWord ^ 0x3030303030303030u;  // '0'..'9' become 0..9
+            // The high bit of each byte that is no digit: above 9, or with its own high bit set.
+            const std::uint64_t nOthers =
+                (nDigits | ((nDigits & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u)) &
+                0x8080808080808080u;
+            const auto n = static_cast<std::size_t>(std::countr_zero(nOthers)) / 8;
+            // Eight digits or more may overflow, and none means a sign or white space first;
+            // digits past text's end do not count. Those go the long way.
+            if (n > 0 && n < 8 && n <= text.size()) {
+                // The digits to the top of the word, the first one highest, zeros before them;
+                // then pairs, fours and the eight combined.
+                std::uint64_t v = nDigits << (64 - 8 * n);
+                v = (v * 2561) >> 8;
+                v = ((v & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+                v = ((v & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+                return static_cast<T>(v);
+            }
+        }
+    }
+    return AtoiSaturating<T>(text);
 }
 
 }  // namespace quelbrin

@@ -217,7 +217,7 @@ void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records)
         LineRecord& record = records.emplace_back();
         const std::string_view line(p, static_cast<std::size_t>(pLineEnd - p));
         record.nLength = line.size();
-        record.bWellFormed = SplitLogLine(line, record.parsed);
+        record.bWellFormed = SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed);
         if (record.bWellFormed) {
             record.nHostHash = HashBytes(record.parsed.host);
             if (record.parsed.host.size() <= sizeof record.szHost) {

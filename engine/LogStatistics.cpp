@@ -104,6 +104,10 @@ LineHead ReadLineHead(std::string_view line) noexcept {
 }  // namespace
 
 bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept {
+    return SplitLogLine(line, line.size(), out);
+}
+
+bool SplitLogLine(std::string_view line, std::size_t nReadable, ParsedLine& out) noexcept {
     const LineHead head = ReadLineHead(line);
     // The bracketed timestamp is not read, but both brackets must be present.
     const std::size_t rb = head.nClose;
@@ -120,8 +124,9 @@ bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept {
     const std::size_t s3 = Find(line, ' ', s2 + 1);
     if (s3 == npos) return false;
     out.host = line.substr(0, s1);
-    out.nStatus = AtoiSaturating<std::int32_t>(line.substr(s2 + 1, s3 - s2 - 1));
-    out.nSize = AtoiSaturating<std::int64_t>(line.substr(s3 + 1));
+    out.nStatus =
+        AtoiSaturating<std::int32_t>(line.substr(s2 + 1, s3 - s2 - 1), nReadable - s2 - 1);
+    out.nSize = AtoiSaturating<std::int64_t>(line.substr(s3 + 1), nReadable - s3 - 1);
     return true;
 }
 

@@ -50,5 +50,8 @@ private:
 
 // Locates the delimiters of an access-log line. Returns false when the line is malformed.
 bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept;
+// The same for a line inside a larger text: nReadable (at least line.size()) bytes from
+// line.data() may be read, which lets the numbers be read a word at a time.
+bool SplitLogLine(std::string_view line, std::size_t nReadable, ParsedLine& out) noexcept;
 
 }  // namespace quelbrin

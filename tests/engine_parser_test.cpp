@@ -7,6 +7,8 @@
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/AtoiSaturating.h"
 #include "engine/LogStatistics.h"
@@ -336,6 +338,29 @@ TEST(AtoiSaturating, ReadsLikeAtoiAndSaturates) {
     for (const AtoiCase& c : cases) {
         EXPECT_EQ(AtoiSaturating<std::int32_t>(c.text), c.v32) << '"' << c.text << '"';
         EXPECT_EQ(AtoiSaturating<std::int64_t>(c.text), c.v64) << '"' << c.text << '"';
+    }
+}
+
+// Reading a word at a time must give what the byte loop gives, whatever the bytes after the text:
+// digits there do not count, and a text of eight digits or more, a sign or white space first, or
+// too few readable bytes take the byte loop.
+TEST(AtoiSaturating, WordAtATimeReadsAsTheByteLoop) {
+    std::mt19937 random(20261216);
+    static constexpr std::string_view kBytes = "0123456789012345678 -+\t\r\"x";
+    for (int i = 0; i < 200000; ++i) {
+        std::string buffer(random() % 14, ' ');
+        for (char& c : buffer) c = kBytes[random() % kBytes.size()];
+        const std::size_t nText = random() % (buffer.size() + 1);
+        // An exact copy, so that a read past the readable bytes is a fault under the sanitizers.
+        const std::vector<char> bytes(buffer.begin(), buffer.end());
+        const std::string_view text(bytes.data(), nText);
+        EXPECT_EQ(AtoiSaturating<std::int32_t>(text, bytes.size()),
+                  AtoiSaturating<std::int32_t>(text))
+            << '"' << buffer << "\" as " << nText;
+        EXPECT_EQ(AtoiSaturating<std::int64_t>(text, bytes.size()),
+                  AtoiSaturating<std::int64_t>(text))
+            << '"' << buffer << "\" as " << nText;
+        if (HasFailure()) return;
     }
 }
 
