@@ -1,6 +1,7 @@
 #include "report/ListCtrlEx.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -345,6 +346,16 @@ private:
     CellOf m_cellOf;
 };
 
+// The rows of the items in their order, or in the reverse order.
+void RowsOf(const CZeroedArray<SortItem>& vecItems, bool bForward, std::vector<int>& vecOrder) {
+    const std::size_t n = vecItems.size();
+    vecOrder.resize(n);
+    OnTwoCores(n, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i)
+            vecOrder[i] = vecItems[bForward ? i : n - 1 - i].nRow;
+    });
+}
+
 // A text column whose texts all differ (the hosts) has one sorted order, whichever sort finds
 // it, and the quicksort finds it too: the items are sorted by a faster sort instead, and kept
 // when no two of them turn out equal. Otherwise the quicksort runs on the items as they were, since
@@ -360,14 +371,18 @@ bool SortDistinctTexts(const CZeroedArray<SortItem>& vecItems, bool bAscending, 
     SortDistinctKeys(
         vecItems.begin(), sorted.begin(), vecItems.size(),
         [](const SortItem& item) { return MakeKeyPrefix(item.nKey, item.nBytes); }, less);
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (!less(sorted[i - 1], sorted[i])) return false;
-    }
-    if (bAscending) {
-        for (const SortItem& item : sorted) vecOrder.push_back(item.nRow);
-    } else {
-        for (std::size_t i = sorted.size(); i-- > 0;) vecOrder.push_back(sorted[i].nRow);
-    }
+    // Each half checks its pairs, the one across the middle included.
+    std::array<bool, 2> bHalfInOrder{true, true};
+    OnTwoCores(sorted.size(), [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = std::max(first, std::size_t{1}); i < last; ++i) {
+            if (!less(sorted[i - 1], sorted[i])) {
+                bHalfInOrder[first == 0 ? 0 : 1] = false;
+                return;
+            }
+        }
+    });
+    if (!bHalfInOrder[0] || !bHalfInOrder[1]) return false;
+    RowsOf(sorted, bAscending, vecOrder);
     return true;
 }
 
@@ -438,14 +453,13 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
     });
     const auto cellOf = [this, nCol](int nRow) { return Cell(nRow, nCol); };
     std::vector<int> vecOrder;
-    vecOrder.reserve(vecItems.size());
     if (nSortType == SORT_TEXT && vecItems.size() >= kDistinctTextsFrom &&
         SortDistinctTexts(vecItems, bAscending, cellOf, vecOrder)) {
         return vecOrder;
     }
     CKeySort<decltype(cellOf)> sort(vecItems.begin(), bAscending, nSortType, cellOf);
     sort.SortOnTwoCores(0, high - low);
-    for (const SortItem& item : vecItems) vecOrder.push_back(item.nRow);
+    RowsOf(vecItems, true, vecOrder);
     return vecOrder;
 }
 
@@ -475,7 +489,10 @@ void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
                 (row.nState & kRowStateMask) | (rows[base + i].nState & ~kRowStateMask);
         }
     });
-    std::copy(sorted.begin(), sorted.end(), rows.begin() + static_cast<std::ptrdiff_t>(base));
+    OnTwoCores(sorted.size(), [&](std::size_t first, std::size_t last) {
+        std::copy(sorted.begin() + first, sorted.begin() + last,
+                  rows.begin() + static_cast<std::ptrdiff_t>(base + first));
+    });
 }
 
 void CListCtrlEx::OnColumnClick(int nCol) {

@@ -545,10 +545,12 @@ TEST(SortTextItems, TwoThreadsFollowTheTextComparingQuicksortExactly) {
 }
 
 // A large text column of distinct texts (hosts) is sorted by another sort than the quicksort,
-// which must give the quicksort's order; repeated texts must bring the quicksort back.
+// which must give the quicksort's order; repeated texts must bring the quicksort back, also when
+// the only two equal texts sort to the middle, where the check for them is split between threads.
 TEST(SortTextItems, DistinctTextsFollowTheTextComparingQuicksortExactly) {
+    enum class Repeats { kNone, kSome, kOneInTheMiddle };
     std::mt19937 random(20261218);
-    for (const bool bSomeRepeated : {false, true}) {
+    for (const Repeats repeats : {Repeats::kNone, Repeats::kSome, Repeats::kOneInTheMiddle}) {
         constexpr int kRows = 40000;
         std::vector<std::string> vecTexts;
         for (int r = 0; r < kRows; ++r) {
@@ -579,8 +581,13 @@ TEST(SortTextItems, DistinctTextsFollowTheTextComparingQuicksortExactly) {
         vecTexts.emplace_back("abcdefghijklmnopq");
         // Repeated texts, each in rows that the quicksort leaves in an order of its own.
         const std::size_t nDistinct = vecTexts.size();
-        for (int i = 0; bSomeRepeated && i < 200; ++i)
+        for (int i = 0; repeats == Repeats::kSome && i < 200; ++i)
             vecTexts.push_back(vecTexts[random() % nDistinct]);
+        if (repeats == Repeats::kOneInTheMiddle) {
+            // Of nDistinct + 1 sorted texts, the copies take places n / 2 - 1 and n / 2.
+            std::sort(vecTexts.begin(), vecTexts.end());
+            vecTexts.push_back(vecTexts[(nDistinct + 1) / 2 - 1]);
+        }
         std::shuffle(vecTexts.begin(), vecTexts.end(), random);
 
         std::vector<reference::Row> vecExpected;
@@ -598,7 +605,7 @@ TEST(SortTextItems, DistinctTextsFollowTheTextComparingQuicksortExactly) {
             std::vector<std::intptr_t> vecExpectedData;
             for (const reference::Row& row : vecExpected) vecExpectedData.push_back(row.nData);
             ASSERT_EQ(RowData(list), vecExpectedData)
-                << (bSomeRepeated ? "some texts repeated, " : "distinct texts, ")
+                << "repeats " << static_cast<int>(repeats) << ", "
                 << (bAscending ? "ascending" : "descending") << " over rows " << low << ".."
                 << high;
         }
