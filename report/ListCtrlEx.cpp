@@ -216,9 +216,7 @@ public:
         // which keeps the depth logarithmic on a million rows.
         while (low < high) {
             if (IsSortedAsItIs(low, high)) return;
-            int lo = low;
-            int hi = high;
-            Partition(low, high, lo, hi);
+            const auto [lo, hi] = Partition(low, high);
             SortSmallerSide(low, high, lo, hi);
         }
     }
@@ -254,9 +252,7 @@ public:
                         first = last;  // nothing left to sort, nor to ask again below
                         break;
                     }
-                    int lo = first;
-                    int hi = last;
-                    Partition(first, last, lo, hi);
+                    const auto [lo, hi] = Partition(first, last);
                     // Share the smaller side, go on with the larger.
                     const bool bLeftSmaller = hi - first < last - lo;
                     const std::pair<int, int> offered =
@@ -309,17 +305,21 @@ private:
         }
     }
 
-    // One partition of [low, high] around the value in its middle; [low, hi] and [lo, high] are
-    // left to sort.
-    void Partition(int low, int high, int& lo, int& hi) {
+    // One partition of [low, high] around the value in its middle; returns {lo, hi}, leaving
+    // [low, hi] and [lo, high] to sort. The indices are locals: an item's row number is an int
+    // too, so an exchange through the items would make the compiler store and reload an index
+    // held by reference at every step of the scans.
+    std::pair<int, int> Partition(int low, int high) {
         const auto textOf = [this](const SortItem& item) { return m_cellOf(item.nRow); };
+        SortItem* const pItems = m_pItems;
+        const int nSortType = m_nSortType;
         // The pivot is read once and does not follow its row.
-        const SortItem pivot = m_pItems[low + (high - low) / 2];
+        const SortItem pivot = pItems[low + (high - low) / 2];
         const auto compare = [&](int i) {
-            return CompareItems(m_pItems[i], pivot, m_nSortType, textOf);
+            return CompareItems(pItems[i], pivot, nSortType, textOf);
         };
-        lo = low;
-        hi = high;
+        int lo = low;
+        int hi = high;
         while (lo <= hi) {
             if (m_bAscending) {
                 while (lo < high && compare(lo) < 0) ++lo;
@@ -331,13 +331,14 @@ private:
             if (lo <= hi) {
                 // Rows whose key texts are identical byte for byte are not exchanged; texts
                 // that only compare equal ("12.5%" and "12.50%") are.
-                SortItem& a = m_pItems[lo];
-                SortItem& b = m_pItems[hi];
-                if (!IdenticalTexts(a, b, m_nSortType, textOf)) std::swap(a, b);
+                SortItem& a = pItems[lo];
+                SortItem& b = pItems[hi];
+                if (!IdenticalTexts(a, b, nSortType, textOf)) std::swap(a, b);
                 ++lo;
                 --hi;
             }
         }
+        return {lo, hi};
     }
 
     SortItem* m_pItems;
