@@ -1,12 +1,12 @@
 #include "engine/AnalyzeLogThread.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <string>
 #include <string_view>
 
 #include "engine/AnalysisView.h"
+#include "engine/DecimalText.h"
 #include "engine/HostPrefetch.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "engine/LogInput.h"
@@ -18,18 +18,6 @@ namespace {
 
 constexpr std::int64_t kLineTextEvery = 300;
 constexpr std::int64_t kProgressEvery = 3000;
-
-class CDecimal {
-public:
-    explicit CDecimal(std::int64_t n) noexcept {
-        m_nLen = static_cast<std::size_t>(std::to_chars(m_sz, m_sz + sizeof m_sz, n).ptr - m_sz);
-    }
-    operator std::string_view() const noexcept { return {m_sz, m_nLen}; }
-
-private:
-    char m_sz[24];
-    std::size_t m_nLen;
-};
 
 }  // namespace
 
@@ -71,10 +59,10 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
             sum += static_cast<std::int64_t>(record.nLength);
             ++n;
             doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
-            if (n % kLineTextEvery == 0) view.SetLineText(CDecimal(n));
+            if (n % kLineTextEvery == 0) view.SetLineText(CDecimalText(n));
             if (!doc.m_listBadLines.empty()) {
                 view.SetMalformedText(
-                    CDecimal(static_cast<std::int64_t>(doc.m_listBadLines.size())));
+                    CDecimalText(static_cast<std::int64_t>(doc.m_listBadLines.size())));
             }
             if (n % kProgressEvery == 0)
                 view.SetProgressPos(progress(nCompressedOffset < 0 ? sum : nCompressedOffset));
@@ -85,7 +73,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
             break;
         case CLogFile::ReadStatus::kError:
             // The lines before the failure are counted; the line text says how far it got.
-            view.SetLineText(CDecimal(n));
+            view.SetLineText(CDecimalText(n));
             // Of several logs, the message names the one that failed.
             if (bSeveralLogs) {
                 view.ShowMessage(std::string(res::kFileReadError) + "\n" + input.CurrentPath());
@@ -98,7 +86,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     }
 
     view.SetProgressPos(progress(progress.nSize));
-    view.SetLineText(CDecimal(n));
+    view.SetLineText(CDecimalText(n));
     view.Refresh(kHintRunFinished);
     doc.m_bStop = true;
     return 1;

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "engine/DecimalText.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -21,23 +21,26 @@ constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
 // The common case of FormatFixed without the general conversion, which costs more than the rest
 // of a host row: a value whose scaled magnitude |value| * 10^n is below 2^51. The scaled value is
 // p + e exactly (e from a fused multiply-add), p - floor(p) is exact, and the sign of a sum of
-// two doubles is always right, so the comparison with one half is exact too.
-std::optional<std::string> FormatFixedSmall(double value, int nDecimals) {
+// two doubles is always right, so the comparison with one half is exact too. The text is written
+// backwards to end at pEnd, in at most kFixedSmallBytes; returns where it starts, or nullptr when
+// the value is not such a case.
+constexpr std::size_t kFixedSmallBytes = 24;  // a sign, 16 digits, a point and 6 decimals
+
+char* WriteFixedSmall(double value, int nDecimals, char* pEnd) {
     constexpr int kMaxDecimals = 6;
     constexpr double kLimit = 2251799813685248.0;  // 2^51
-    if (nDecimals < 0 || nDecimals > kMaxDecimals) return std::nullopt;
+    if (nDecimals < 0 || nDecimals > kMaxDecimals) return nullptr;
     static constexpr double kScale[kMaxDecimals + 1] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     const double magnitude = std::fabs(value);
     const double scaled = magnitude * kScale[nDecimals];
-    if (!(scaled < kLimit)) return std::nullopt;  // also NaN
+    if (!(scaled < kLimit)) return nullptr;  // also NaN
     const double error = std::fma(magnitude, kScale[nDecimals], -scaled);
     const double whole = std::floor(scaled);
     const double aboveHalf = ((scaled - whole) - 0.5) + error;
     // An exact tie (aboveHalf == 0) rounds away from zero.
     const auto units = static_cast<std::uint64_t>(whole) + (aboveHalf >= 0.0 ? 1u : 0u);
 
-    char sz[32];
-    char* p = sz + sizeof sz;
+    char* p = pEnd;
     std::uint64_t rest = units;
     for (int i = 0; i < nDecimals; ++i) {
         *--p = static_cast<char>('0' + rest % 10);
@@ -49,13 +52,16 @@ std::optional<std::string> FormatFixedSmall(double value, int nDecimals) {
         rest /= 10;
     } while (rest != 0);
     if (std::signbit(value)) *--p = '-';
-    return std::string(p, sz + sizeof sz);
+    return p;
 }
 
 }  // namespace
 
 std::string FormatFixed(double value, int nDecimals) {
-    if (std::optional<std::string> text = FormatFixedSmall(value, nDecimals)) return *text;
+    char sz[kFixedSmallBytes];
+    if (char* p = WriteFixedSmall(value, nDecimals, sz + sizeof sz)) {
+        return std::string(p, sz + sizeof sz);
+    }
     if (!std::isfinite(value) || nDecimals < 0) {
         char sz[64];
         return std::string(sz, std::to_chars(sz, sz + sizeof sz, value).ptr);
@@ -92,13 +98,11 @@ std::string FormatFixed(double value, int nDecimals) {
 }
 
 std::string FormatDecimal(std::int64_t n) {
-    char sz[24];
-    return std::string(sz, std::to_chars(sz, sz + sizeof sz, n).ptr);
+    return std::string(CDecimalText(n));
 }
 
 std::string FormatDecimal(std::uint64_t n) {
-    char sz[24];
-    return std::string(sz, std::to_chars(sz, sz + sizeof sz, n).ptr);
+    return std::string(CDecimalText(n));
 }
 
 std::string FormatTraffic(std::int64_t nTotalBytes) {
@@ -112,9 +116,25 @@ std::string FormatTraffic(std::int64_t nTotalBytes) {
 }
 
 std::string FormatShare(double part, double whole) {
+    return std::string(CShareText(part, whole));
+}
+
+CShareText::CShareText(double part, double whole) {
     // A total of 0 has no finite share; show the smallest one instead of "inf%" or "nan%".
-    if (whole == 0.0) return "0.00%";
-    return FormatFixed(part * 100.0 / whole, 2) + "%";
+    if (whole == 0.0) {
+        m_text = "0.00%";
+        return;
+    }
+    const double share = part * 100.0 / whole;
+    char* const pEnd = m_sz + sizeof m_sz;
+    pEnd[-1] = '%';
+    static_assert(sizeof m_sz >= kFixedSmallBytes + 1);
+    if (const char* p = WriteFixedSmall(share, 2, pEnd - 1)) {
+        m_text = std::string_view(p, static_cast<std::size_t>(pEnd - p));
+        return;
+    }
+    m_strLarge = FormatFixed(share, 2) + "%";
+    m_text = m_strLarge;
 }
 
 std::string FormatHostCaption(std::int64_t nHostRows) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quelbrin {
 
@@ -11,6 +12,22 @@ std::string FormatTraffic(std::int64_t nTotalBytes);
 
 // "%.2f%%" of part * 100 / whole, exact ties rounded away from zero; "0.00%" when whole is 0.
 std::string FormatShare(double part, double whole);
+
+// FormatShare's text, in a buffer of its own for any share below 10^13 %: a refill of millions
+// of rows builds no string for them.
+class CShareText {
+public:
+    CShareText(double part, double whole);
+    CShareText(const CShareText&) = delete;
+    CShareText& operator=(const CShareText&) = delete;
+
+    operator std::string_view() const noexcept { return m_text; }
+
+private:
+    char m_sz[32];
+    std::string m_strLarge;  // a share beyond the buffer's way
+    std::string_view m_text;
+};
 
 // Host caption: "主机地址分析结果(IP数N):".
 std::string FormatHostCaption(std::int64_t nHostRows);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/DecimalText.h"
 #include "engine/LogStatistics.h"
 #include "engine/TwoCores.h"
 #include "report/ListCtrlEx.h"
@@ -38,10 +39,10 @@ void AppendHostRows(const CHostTable& hosts, const std::vector<std::uint32_t>& v
     for (std::size_t i = nFirst; i < nLast; ++i) {
         if (i + kAhead < nLast) hosts.PrefetchEntryAt(vecOrder[i + kAhead]);
         const CHostTable::Entry entry = hosts.EntryAt(vecOrder[i]);
-        const std::string strHits = FormatDecimal(entry.counts.nHits);
-        const std::string strBytes = FormatDecimal(entry.counts.nBytes);
-        const std::string strShare = FormatShare(static_cast<double>(entry.counts.nBytes), total);
-        const std::string_view cells[] = {entry.host, strHits, strBytes, strShare};
+        const CDecimalText hits(entry.counts.nHits);
+        const CDecimalText bytes(entry.counts.nBytes);
+        const CShareText share(static_cast<double>(entry.counts.nBytes), total);
+        const std::string_view cells[] = {entry.host, hits, bytes, share};
         rows.InsertRow(rows.size(), cells);
     }
 }

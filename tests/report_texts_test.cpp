@@ -165,7 +165,12 @@ INSTANTIATE_TEST_SUITE_P(Values, ShareText,
                                          ShareCase{-100, 300, "-33.33%"}, ShareCase{0, 5, "0.00%"},
                                          // No traffic at all: no finite share.
                                          ShareCase{0, 0, "0.00%"}, ShareCase{5, 0, "0.00%"},
-                                         ShareCase{-5, 0, "0.00%"}));
+                                         ShareCase{-5, 0, "0.00%"},
+                                         // Beyond the short way's range (2^51 hundredths), and
+                                         // within it.
+                                         ShareCase{1e18, 1, "100000000000000000000.00%"},
+                                         ShareCase{2e11, 1, "20000000000000.00%"},
+                                         ShareCase{-2e11, 1, "-20000000000000.00%"}));
 
 TEST(HostCaption, CarriesTheRowCount) {
     EXPECT_EQ(FormatHostCaption(0), "主机地址分析结果(IP数0):");
