@@ -24,7 +24,7 @@ constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
 // two doubles is always right, so the comparison with one half is exact too. The text is written
 // backwards to end at pEnd, in at most kFixedSmallBytes; returns where it starts, or nullptr when
 // the value is not such a case.
-constexpr std::size_t kFixedSmallBytes = 24;  // a sign, 16 digits, a point and 6 decimals
+constexpr std::size_t kFixedSmallBytes = 24;  // a sign, a point and 16 digits, with room to spare
 
 char* WriteFixedSmall(double value, int nDecimals, char* pEnd) {
     constexpr int kMaxDecimals = 6;
@@ -58,9 +58,9 @@ char* WriteFixedSmall(double value, int nDecimals, char* pEnd) {
 }  // namespace
 
 std::string FormatFixed(double value, int nDecimals) {
-    char sz[kFixedSmallBytes];
-    if (char* p = WriteFixedSmall(value, nDecimals, sz + sizeof sz)) {
-        return std::string(p, sz + sizeof sz);
+    char szSmall[kFixedSmallBytes];
+    if (char* p = WriteFixedSmall(value, nDecimals, szSmall + sizeof szSmall)) {
+        return std::string(p, szSmall + sizeof szSmall);
     }
     if (!std::isfinite(value) || nDecimals < 0) {
         char sz[64];

@@ -13,8 +13,8 @@ std::string FormatTraffic(std::int64_t nTotalBytes);
 // "%.2f%%" of part * 100 / whole, exact ties rounded away from zero; "0.00%" when whole is 0.
 std::string FormatShare(double part, double whole);
 
-// FormatShare's text, in a buffer of its own for any share below 10^13 %: a refill of millions
-// of rows builds no string for them.
+// FormatShare's text, in a buffer of its own for any share below 2^51 hundredths of a percent: a
+// refill of millions of rows builds no string for them.
 class CShareText {
 public:
     CShareText(double part, double whole);
