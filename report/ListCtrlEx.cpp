@@ -549,6 +549,14 @@ std::string_view CListCtrlEx::GetItemText(int nRow, int nCol) const {
     return Cell(nRow, static_cast<std::size_t>(nCol));
 }
 
+void CListCtrlEx::GetRowTexts(int nRow, std::span<std::string_view> texts) const {
+    if (!IsRow(nRow)) {
+        std::fill(texts.begin(), texts.end(), std::string_view{});
+        return;
+    }
+    m_rows.RowCells(static_cast<std::size_t>(nRow), texts);
+}
+
 bool CListCtrlEx::SetItemText(int nRow, int nCol, std::string_view text) {
     if (!IsCell(nRow, nCol)) return false;
     m_rows.SetCell(static_cast<std::size_t>(nRow), static_cast<std::size_t>(nCol), text);

@@ -104,6 +104,9 @@ public:
     void SetItemCount(int nItems);
     bool DeleteAllItems();
     std::string_view GetItemText(int nRow, int nCol) const;
+    // GetItemText of columns 0 to texts.size() - 1 of one row at once, for a printer that reads
+    // millions of rows: the row's cells are walked once.
+    void GetRowTexts(int nRow, std::span<std::string_view> texts) const;
     // Starts loading the cells of a row that will be read soon.
     [[gnu::always_inline]] void PrefetchItem(int nRow) const noexcept {
         m_rows.Prefetch(static_cast<std::size_t>(nRow));

@@ -210,12 +210,12 @@ void WidenToCells(const CListCtrlEx& list, int nFirst, int nLast,
     // After a sort the rows' cells lie all over the store: load a few rows ahead.
     constexpr int kAhead = 8;
     std::string strCell;
+    std::vector<std::string_view> vecTexts(widths.size());
     for (int r = nFirst; r < nLast; ++r) {
         if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
+        list.GetRowTexts(r, vecTexts);
         for (std::size_t c = 0; c < widths.size(); ++c) {
-            widths[c] = std::max(
-                widths[c],
-                TerminalWidth(ShownText(list.GetItemText(r, static_cast<int>(c)), strCell)));
+            widths[c] = std::max(widths[c], TerminalWidth(ShownText(vecTexts[c], strCell)));
         }
     }
 }
@@ -270,10 +270,12 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
         [&](std::string& text, int nFirst, int nLast) {
             constexpr int kAhead = 8;
             std::string strCell;
+            std::vector<std::string_view> vecTexts(vecWidths.size());
             for (int r = nFirst; r < nLast; ++r) {
                 if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
+                list.GetRowTexts(r, vecTexts);
                 AppendAlignedLine(text, list, vecWidths, [&](int c) -> std::string_view {
-                    return ShownText(list.GetItemText(r, c), strCell);
+                    return ShownText(vecTexts[static_cast<std::size_t>(c)], strCell);
                 });
             }
         },
@@ -313,8 +315,7 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
             std::vector<std::string_view> vecCells(static_cast<std::size_t>(nColumns));
             for (int r = nFirst; r < nLast; ++r) {
                 if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
-                for (int c = 0; c < nColumns; ++c)
-                    vecCells[static_cast<std::size_t>(c)] = list.GetItemText(r, c);
+                list.GetRowTexts(r, vecCells);
                 AppendRecord(text, kind, vecCells);
             }
         },

@@ -26,6 +26,18 @@ std::string_view CRowStore::Cell(std::size_t nRow, std::size_t nCol) const noexc
     return {p + kLengthBytes, LengthAt(p)};
 }
 
+void CRowStore::RowCells(std::size_t nRow, std::span<std::string_view> cells) const noexcept {
+    const char* p = m_vecRows[nRow].pCells;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i < m_nCells) {
+            cells[i] = {p + kLengthBytes, LengthAt(p)};
+            p += kLengthBytes + LengthAt(p);
+        } else {
+            cells[i] = {};
+        }
+    }
+}
+
 std::size_t CRowStore::RowBytes(const char* pCells) const noexcept {
     const char* p = pCells;
     for (std::size_t i = 0; i < m_nCells; ++i) p += kLengthBytes + LengthAt(p);

@@ -36,6 +36,9 @@ public:
 
     // Cell nCol of row nRow; both must be in range.
     std::string_view Cell(std::size_t nRow, std::size_t nCol) const noexcept;
+    // The first cells.size() cells of row nRow (in range), each row's cells walked once; cells
+    // beyond CellCount() are empty.
+    void RowCells(std::size_t nRow, std::span<std::string_view> cells) const noexcept;
     // Starts loading the cells of row nRow: the cache lines of its first 64 bytes, which hold all
     // cells of a host row, wherever they start.
     [[gnu::always_inline]] void Prefetch(std::size_t nRow) const noexcept {

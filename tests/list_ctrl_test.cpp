@@ -340,6 +340,24 @@ TEST(Rows, ReleaseAndReplaceKeepColumnsAndSortState) {
     EXPECT_FALSE(list.IsSortAscending());
 }
 
+// A whole row at once reads what GetItemText reads cell by cell, also past the last column, for a
+// cell changed to another length (written anew elsewhere) and for a row that does not exist.
+TEST(Rows, RowTextsAreTheItemTexts) {
+    CListCtrlEx list =
+        MakeList({SORT_TEXT, SORT_INT, SORT_PERCENT},
+                 {{"host-a", "12", "1.00%"}, {"b-host", "7", ""}, {"h\tb", "", "99.99%"}});
+    list.SetItemText(1, 1, "123456789");
+    std::vector<std::string_view> vecTexts(5, "stale");
+    for (int r = -1; r <= list.GetItemCount(); ++r) {
+        list.GetRowTexts(r, vecTexts);
+        for (int c = 0; c < static_cast<int>(vecTexts.size()); ++c)
+            EXPECT_EQ(vecTexts[static_cast<std::size_t>(c)], list.GetItemText(r, c))
+                << "row " << r << ", column " << c;
+    }
+    list.GetRowTexts(1, vecTexts);
+    EXPECT_EQ(vecTexts[1], "123456789");
+}
+
 // Records each hook with the row count the list has when the hook is called, so that the order
 // of "about to" hooks and changes shows.
 class RecordingObserver final : public IListObserver {
