@@ -27,7 +27,11 @@ std::string_view CRowStore::Cell(std::size_t nRow, std::size_t nCol) const noexc
 }
 
 void CRowStore::RowCells(std::size_t nRow, std::span<std::string_view> cells) const noexcept {
-    const char* p = m_vecRows[nRow].pCells;
+    CellsAt(m_vecRows[nRow].pCells, cells);
+}
+
+void CRowStore::CellsAt(const char* pCells, std::span<std::string_view> cells) const noexcept {
+    const char* p = pCells;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i < m_nCells) {
             cells[i] = {p + kLengthBytes, LengthAt(p)};
@@ -119,18 +123,14 @@ void CRowStore::SetCellCount(std::size_t nCells) {
 // nInsertAt when the row grows by one there, and cut or padded at the end otherwise.
 void CRowStore::Rewrite(Row& row, std::size_t nInsertAt, std::size_t nCells) {
     const char* const pOld = row.pCells;
-    std::vector<std::string_view> vecOld;
-    const char* p = pOld;
-    for (std::size_t i = 0; i < m_nCells; ++i) {
-        vecOld.emplace_back(p + kLengthBytes, LengthAt(p));
-        p += kLengthBytes + LengthAt(p);
-    }
+    const std::size_t nOldBytes = RowBytes(pOld);
+    std::vector<std::string_view> vecOld(m_nCells);
+    CellsAt(pOld, vecOld);
     if (nCells == m_nCells + 1 && nInsertAt <= vecOld.size()) {
         vecOld.insert(vecOld.begin() + static_cast<std::ptrdiff_t>(nInsertAt), std::string_view{});
     }
     vecOld.resize(nCells);
     row.pCells = Write(nCells, [&](std::size_t i) { return vecOld[i]; });
-    const auto nOldBytes = static_cast<std::size_t>(p - pOld);
     m_nLiveBytes -= nOldBytes;
     m_nDeadBytes += nOldBytes;
 }

@@ -74,6 +74,9 @@ private:
     void Rewrite(Row& row, std::size_t nInsertAt, std::size_t nCells);
     void Compact();
     std::size_t RowBytes(const char* pCells) const noexcept;
+    // The first cells.size() cells of the row whose cells start at pCells; those beyond
+    // CellCount() are empty.
+    void CellsAt(const char* pCells, std::span<std::string_view> cells) const noexcept;
 
     RowVector m_vecRows;
     std::size_t m_nCells = 1;  // a row has at least its item text
