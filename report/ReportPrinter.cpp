@@ -189,12 +189,18 @@ bool IsPlainAscii(std::string_view text) noexcept {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
+// A cell as a terminal shows it, and the columns it takes there.
+struct ShownCell {
+    std::string_view text;
+    std::size_t nWidth;
+};
+
 // `cell` as a terminal shows it: the cell itself when it needs no escape, else its escaped text
-// in strEscaped.
-std::string_view ShownText(std::string_view cell, std::string& strEscaped) {
-    if (IsPlainAscii(cell)) return cell;
+// in strEscaped. A plain cell is looked at once, for its text and its width alike.
+ShownCell ShowCell(std::string_view cell, std::string& strEscaped) {
+    if (IsPlainAscii(cell)) return {cell, cell.size()};
     strEscaped = EscapeForTerminal(cell);
-    return strEscaped;
+    return {strEscaped, TerminalWidth(strEscaped)};
 }
 
 void AppendHexEscape(std::string& out, unsigned char c) {
@@ -215,19 +221,20 @@ void WidenToCells(const CListCtrlEx& list, int nFirst, int nLast,
         if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
         list.GetRowTexts(r, vecTexts);
         for (std::size_t c = 0; c < widths.size(); ++c) {
-            widths[c] = std::max(widths[c], TerminalWidth(ShownText(vecTexts[c], strCell)));
+            widths[c] = std::max(widths[c], ShowCell(vecTexts[c], strCell).nWidth);
         }
     }
 }
 
 // One line of a table, each cell padded to its column's width on the side its alignment says.
-template <typename TextOf>
+// cellOf(c) is column c's ShownCell, used before the next call.
+template <typename CellOf>
 void AppendAlignedLine(std::string& out, const CListCtrlEx& list,
-                       const std::vector<std::size_t>& widths, const TextOf& textOf) {
+                       const std::vector<std::size_t>& widths, const CellOf& cellOf) {
     const std::size_t nLineStart = out.size();
     for (int c = 0; c < list.GetColumnCount(); ++c) {
-        const std::string_view text = textOf(c);
-        const std::size_t padding = widths[static_cast<std::size_t>(c)] - TerminalWidth(text);
+        const auto [text, nWidth] = cellOf(c);
+        const std::size_t padding = widths[static_cast<std::size_t>(c)] - nWidth;
         if (c > 0) out += kColumnGap;
         if (list.GetColumn(c).nFormat == LVCFMT_RIGHT) {
             out.append(padding, ' ');
@@ -263,8 +270,10 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
         for (std::size_t c = 0; c < vecWidths.size(); ++c)
             vecWidths[c] = std::max(vecWidths[c], vecSecondHalf[c]);
     }
-    AppendAlignedLine(out, list, vecWidths,
-                      [&](int c) -> std::string_view { return list.GetColumn(c).strHeading; });
+    AppendAlignedLine(out, list, vecWidths, [&](int c) {
+        const std::string_view heading = list.GetColumn(c).strHeading;
+        return ShownCell{heading, TerminalWidth(heading)};
+    });
     AppendRowsInChunks(
         out, nRows,
         [&](std::string& text, int nFirst, int nLast) {
@@ -274,8 +283,8 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
             for (int r = nFirst; r < nLast; ++r) {
                 if (r + kAhead < nLast) list.PrefetchItem(r + kAhead);
                 list.GetRowTexts(r, vecTexts);
-                AppendAlignedLine(text, list, vecWidths, [&](int c) -> std::string_view {
-                    return ShownText(vecTexts[static_cast<std::size_t>(c)], strCell);
+                AppendAlignedLine(text, list, vecWidths, [&](int c) {
+                    return ShowCell(vecTexts[static_cast<std::size_t>(c)], strCell);
                 });
             }
         },

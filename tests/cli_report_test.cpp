@@ -169,6 +169,24 @@ TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
     EXPECT_NE(human.strOut.find("\nt\\x09u "), std::string::npos);
 }
 
+TEST_F(ReportCommand, AlignsCellsByTheColumnsATerminalGivesThem) {
+    // A Chinese host takes two columns a character (four for six bytes); an escaped control byte
+    // takes the four columns of its escape. The widest host, "10.0.0.1", sets its column at 8.
+    const std::string strRest = R"( - - [d] "GET / HTTP/1.1" )";
+    WriteFile(m_dir / "wide.log", "中文" + strRest + "200 100\n" + "中文" + strRest + "200 100\n" +
+                                      "中文" + strRest + "200 100\n" + "a\x01" + strRest +
+                                      "200 100\n" + "a\x01" + strRest + "404 100\n" + "10.0.0.1" +
+                                      strRest + "200 1000000\n");
+    const Result result = Run("--report " + Quote(m_dir / "wide.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_NE(result.strOut.find("IP地址    访问次数  总流量(字节)  百分比\n"
+                                 "中文             3           300   0.03%\n"
+                                 "a\\x01            2           200   0.02%\n"
+                                 "10.0.0.1         1       1000000  99.95%\n\n"),
+              std::string::npos)
+        << result.strOut;
+}
+
 TEST_F(ReportCommand, EmptyLogGivesEmptyTables) {
     WriteFile(m_dir / "empty.log", "");
     const Result result = Run("--report --tsv " + Quote(m_dir / "empty.log"));
