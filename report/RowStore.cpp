@@ -94,13 +94,10 @@ void CRowStore::SetCell(std::size_t nRow, std::size_t nCol, std::string_view tex
     const char* const pOld = row.pCells;
     const std::size_t nOldBytes = RowBytes(pOld);
     // The row's other cells are read from the old copy while the new one is written.
-    const char* const pNew = Write(m_nCells, [&](std::size_t i) {
-        if (i == nCol) return text;
-        const char* p = pOld;
-        for (std::size_t k = 0; k < i; ++k) p += kLengthBytes + LengthAt(p);
-        return std::string_view(p + kLengthBytes, LengthAt(p));
-    });
-    row.pCells = pNew;
+    std::vector<std::string_view> vecCells(m_nCells);
+    CellsAt(pOld, vecCells);
+    vecCells[nCol] = text;
+    row.pCells = Write(m_nCells, [&](std::size_t i) { return vecCells[i]; });
     m_nLiveBytes -= nOldBytes;
     m_nDeadBytes += nOldBytes;
     if (m_nDeadBytes > kBlockSize && m_nDeadBytes > m_nLiveBytes) Compact();
