@@ -515,8 +515,6 @@ private:
 };
 
 CClock MakeClock(const Options& opt) {
-    std::int64_t nStart = 0;
-    if (!ParseTime(opt.pszStart, opt.nOffset, nStart)) SiteUsage("bad --start");
     std::vector<std::int64_t> vecDst;
     if (opt.pszDst != nullptr) {
         std::string strList = opt.pszDst;
@@ -532,6 +530,13 @@ CClock MakeClock(const Options& opt) {
             vecDst.push_back(t);
             nFrom = nComma + 1;
         }
+    }
+    // A wall-clock start is read in the offset in force then (summer time after a change).
+    std::int64_t nStart = 0;
+    if (!ParseTime(opt.pszStart, opt.nOffset, nStart)) SiteUsage("bad --start");
+    const auto nChanges = std::upper_bound(vecDst.begin(), vecDst.end(), nStart) - vecDst.begin();
+    if (nChanges % 2 == 1) {
+        ParseTime(opt.pszStart, opt.nOffset + 60, nStart);
     }
     // The log's last timestamp must still have a four-digit year.
     const std::int64_t nLast = nStart + opt.nSpan + std::int64_t{2} * 86400;
