@@ -291,8 +291,8 @@ class Fields(unittest.TestCase):
         self.assertEqual([value(records, k) for k in ("lines", "requests", "malformed")],
                          [8, 4, 4])
         self.assertEqual([r[0] for r in kind(records, "hoststatus")], ["h1", "h5", "h6", "h7"])
-        self.assertEqual(run(gzip.compress(text.encode()) + gzip.compress(b"\nh8 - - [x] \"-\" 1 2"),
-                             "--panels", "hoststatus")[:3],
+        two_members = gzip.compress(text.encode()) + gzip.compress(b'\nh8 - - [x] "-" 1 2')
+        self.assertEqual(run(two_members, "--panels", "hoststatus")[:3],
                          [["requests", "5"], ["malformed", "4"], ["lines", "9"]])
         # Several logs are one text: a log without a final line feed runs into the next.
         records = run(None, "--panels", "hoststatus", files=[text, "x\n"])
