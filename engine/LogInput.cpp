@@ -117,15 +117,17 @@ bool CLogInputChain::Open() {
 
 ReadStatus CLogInputChain::Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                                 const std::function<bool()>& shouldStop) {
-    for (;;) {
-        const ReadStatus status = m_pInput->Read(pBuffer, nCapacity, nRead, shouldStop);
-        m_bDecoded = m_bDecoded || m_pInput->IsDecoding();
-        if (status != ReadStatus::kEnd || m_nCurrent + 1 == m_vecPaths.size()) return status;
-        m_nDoneOffset += m_pInput->FileOffset();
-        ++m_nCurrent;
-        m_pInput = std::make_unique<CLogInput>();
-        if (!m_pInput->Open(m_vecPaths[m_nCurrent])) return ReadStatus::kError;
-    }
+    const ReadStatus status = m_pInput->Read(pBuffer, nCapacity, nRead, shouldStop);
+    m_bDecoded = m_bDecoded || m_pInput->IsDecoding();
+    return status;
+}
+
+ReadStatus CLogInputChain::NextLog() {
+    if (m_nCurrent + 1 == m_vecPaths.size()) return ReadStatus::kEnd;
+    m_nDoneOffset += m_pInput->FileOffset();
+    ++m_nCurrent;
+    m_pInput = std::make_unique<CLogInput>();
+    return m_pInput->Open(m_vecPaths[m_nCurrent]) ? ReadStatus::kData : ReadStatus::kError;
 }
 
 std::int64_t CLogInputChain::CompressedOffset() const {

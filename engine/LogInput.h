@@ -48,8 +48,9 @@ private:
     std::int64_t m_nFileRead = 0;
 };
 
-// The logs of one run, read one after the other as if they were one file: a line may run on from
-// the end of one into the next, and line numbers continue. Each is plain, gzip or zstd on its own.
+// The logs of one run, read one after the other: Read reads the current log to its end, NextLog
+// moves on to the next. The reader ends a line at each log's end and numbers the lines on across
+// them. Each log is plain, gzip or zstd on its own.
 class CLogInputChain final : public ILogSource {
 public:
     explicit CLogInputChain(std::vector<std::string> vecPaths);
@@ -62,7 +63,8 @@ public:
     CLogFile::ReadStatus Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                               const std::function<bool()>& shouldStop) override;
     std::int64_t CompressedOffset() const override;
-    // The log being read, or the one that failed once Read returned kError.
+    CLogFile::ReadStatus NextLog() override;
+    // The log being read, or the one that failed once Read or NextLog returned kError.
     const std::string& CurrentPath() const { return m_vecPaths[m_nCurrent]; }
 
 private:

@@ -22,6 +22,11 @@ public:
     // progress once the text is longer than the files. -1 while every byte so far was read as it
     // is on disk, where the text's own length measures progress.
     virtual std::int64_t CompressedOffset() const = 0;
+    // After Read returned kEnd: goes on to the run's next log, if any. kData when there is one
+    // (Read then reads its text), kEnd when the log that ended was the last, kError when the next
+    // cannot be opened. The reader ends a line at every log's end, so that a log without a final
+    // line feed keeps its last line to itself.
+    virtual CLogFile::ReadStatus NextLog() { return CLogFile::ReadStatus::kEnd; }
 };
 
 }  // namespace quelbrin

@@ -287,17 +287,18 @@ TEST_F(ReportCommand, CompressedRealLogsPrintTheirPlainRecords) {
 // Plain, gzip, zstd and standard input together equal their text concatenated on standard input.
 TEST_F(ReportCommand, SeveralLogsEqualTheirConcatenation) {
     const std::string basic = ReadFile(kFixtures / "basic.log");
-    // Without its last line feed, the first log's last line continues in the second.
+    // Without its last line feed, the first log's last line still ends with it.
     WriteFile(m_dir / "a.log", "bad line\n" + basic + "10.1.1.1 - - [d] \"GET / HTTP/1.0\" 30");
     WriteFile(m_dir / "b.log", "4 99\nbroken\n" + basic);
     WriteFile(m_dir / "c.log", basic + "still broken\n");
     WriteFile(m_dir / "d.log", "x\n" + basic);
-    ASSERT_EQ(std::system(("gzip -k " + Quote(m_dir / "b.log") + " && zstd -q " +
-                           Quote(m_dir / "c.log") + " && cat " + Quote(m_dir / "a.log") + " " +
-                           Quote(m_dir / "b.log") + " " + Quote(m_dir / "c.log") + " " +
-                           Quote(m_dir / "d.log") + " >" + Quote(m_dir / "all.log"))
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("gzip -k " + Quote(m_dir / "b.log") + " && zstd -q " + Quote(m_dir / "c.log") +
+                     " && (cat " + Quote(m_dir / "a.log") + " && echo && cat " +
+                     Quote(m_dir / "b.log") + " " + Quote(m_dir / "c.log") + " " +
+                     Quote(m_dir / "d.log") + ") >" + Quote(m_dir / "all.log"))
+                        .c_str()),
+        0);
     const Result together = Run("--report --tsv -", Quote(m_dir / "all.log"));
     ASSERT_EQ(together.nExit, 0);
     EXPECT_NE(together.strOut.find("bad\t"), std::string::npos);
@@ -308,6 +309,38 @@ TEST_F(ReportCommand, SeveralLogsEqualTheirConcatenation) {
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strOut, together.strOut);
     EXPECT_EQ(result.strErr, "");
+}
+
+// The value of the record `name` in TSV output, or -1 without one.
+long long TsvValue(const std::string& tsv, const std::string& name) {
+    const std::size_t at = tsv.rfind(name + "\t", 0) == 0 ? 0 : tsv.find("\n" + name + "\t");
+    if (at == std::string::npos) return -1;
+    return std::stoll(tsv.substr(tsv.find('\t', at) + 1));
+}
+
+// Real logs, three of them without a final line feed: read together, they count the lines,
+// requests and malformed lines that each counts alone.
+TEST_F(ReportCommand, RealLogsTogetherCountWhatEachCountsAlone) {
+    const fs::path real = QUELBRIN_REAL_DATA_DIR;
+    if (!fs::exists(real)) GTEST_SKIP() << "no real logs beside the checkout: " << real;
+    std::string strAll;
+    long long nLines = 0;
+    long long nRequests = 0;
+    long long nMalformed = 0;
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().extension() != ".log") continue;
+        const Result alone = Run("--report --tsv " + Quote(entry.path()));
+        ASSERT_EQ(alone.nExit, 0) << entry.path();
+        nLines += TsvValue(alone.strOut, "lines");
+        nRequests += TsvValue(alone.strOut, "requests");
+        nMalformed += TsvValue(alone.strOut, "malformed");
+        strAll += " " + Quote(entry.path());
+    }
+    const Result together = Run("--report --tsv" + strAll);
+    ASSERT_EQ(together.nExit, 0);
+    EXPECT_EQ(TsvValue(together.strOut, "lines"), nLines);
+    EXPECT_EQ(TsvValue(together.strOut, "requests"), nRequests);
+    EXPECT_EQ(TsvValue(together.strOut, "malformed"), nMalformed);
 }
 
 TEST_F(ReportCommand, ALogThatCannotBeReadIsNamedAndNothingPrinted) {

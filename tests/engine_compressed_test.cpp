@@ -19,6 +19,7 @@
 #include "RecordingView.h"
 #include "engine/AnalyzeLogThread.h"
 #include "engine/LogAnalyzerDoc.h"
+#include "engine/LogReader.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -226,7 +227,8 @@ public:
 };
 
 TEST_F(CompressedLogTest, SeveralLogsAreReadAsOne) {
-    // The first ends without a line feed: its last line runs on into the second log.
+    // The first ends without a line feed: its last line ends with it, and the second log's first
+    // line is a line of its own (malformed), as when each is read alone.
     const std::string a = Lines(1, 20000) + "10.0.0.1 - - [d] \"GET / HTTP/1.0\" 2";
     const std::string b = "00 7\n" + Lines(20001, 30000);
     const std::string c = Lines(30001, 45000);
@@ -239,8 +241,8 @@ TEST_F(CompressedLogTest, SeveralLogsAreReadAsOne) {
     ASSERT_TRUE(m_pDoc->OnOpenDocuments(paths));
     EXPECT_EQ(m_pDoc->GetPathName(), paths.front());
     ASSERT_EQ(m_pDoc->m_pAnalyzeThread->Join(), 1u);
-    EXPECT_EQ(Statistics(*m_pDoc), PlainStatistics(a + b + c + d));
-    EXPECT_EQ(LinesCounted(*m_pDoc), 46001);  // one line spans two logs
+    EXPECT_EQ(Statistics(*m_pDoc), PlainStatistics(a + "\n" + b + c + d));
+    EXPECT_EQ(LinesCounted(*m_pDoc), 46002);
     // The bar spans all of them.
     std::int64_t nSize = 0;
     for (const std::string& path : paths) nSize += static_cast<std::int64_t>(fs::file_size(path));
@@ -254,8 +256,66 @@ TEST_F(CompressedLogTest, SeveralLogsAreReadAsOne) {
     EXPECT_EQ(docView.m_pView->Ops().back(),
               std::string("message ") + res::kFileReadError + "\n" + damaged);
     EXPECT_GT(LinesCounted(*m_pDoc), 20000);
-    EXPECT_LT(LinesCounted(*m_pDoc), 46001);
+    EXPECT_LT(LinesCounted(*m_pDoc), 46002);
     m_pDoc->RemoveView(&docView);
+}
+
+// The end of each log ends its last line, whether a line feed, a CR alone or nothing comes before
+// it, and whatever the logs are compressed with: several logs count what each counts alone, and
+// the line numbers run on across them.
+TEST_F(CompressedLogTest, EachLogsEndEndsItsLastLine) {
+    const std::string good = "10.9.9.9 - - [d] \"GET / HTTP/1.0\" 200 7";
+    // Text that ends mid-record, as the tail of a log being written may: alone, a malformed line.
+    const std::string cut = "10.8.8.8 - - [d] \"GET /";
+    std::string crlf;
+    for (const char ch : Lines(3001, 4000)) {
+        if (ch == '\n' && !crlf.ends_with('\r')) crlf += '\r';
+        crlf += ch;
+    }
+    const struct Log {
+        const char* tool;  // nullptr: plain
+        std::string text;
+    } head{nullptr, Lines(1, 2000) + good}, gzHead{"gzip", Lines(1, 2000) + cut},
+        zstHead{"zstd -q", crlf + good}, crHead{nullptr, Lines(1, 2000) + good + "\r"},
+        crlfTail{"gzip", crlf + cut}, empty{nullptr, ""},
+        plainTail{nullptr, "00 1\n" + Lines(5001, 6000)},
+        gzTail{"gzip", cut + "\n" + Lines(6001, 7000)}, zstTail{"zstd -q", "\r\n" + crlf},
+        // A line too long to keep, read past to the end of its log.
+        overlong{nullptr, Lines(1, 10) + std::string(CLogReader::kMaxLineBytes + 10, 'x')};
+    const struct {
+        const char* name;
+        std::vector<Log> logs;
+    } cases[] = {
+        {"plain-plain", {head, plainTail}},
+        {"gzip-zstd", {gzHead, zstTail}},
+        {"zstd-crlf-gzip", {zstHead, gzTail}},
+        {"cr-alone-plain", {crHead, plainTail}},
+        {"crlf-gzip-empty-zstd-plain", {crlfTail, empty, zstTail, plainTail}},
+        {"overlong-plain", {overlong, plainTail}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> paths;
+        std::string joined;
+        std::vector<std::int64_t> expectedBad;
+        std::int64_t nLinesBefore = 0;
+        for (const Log& log : c.logs) {
+            const std::string name = std::to_string(paths.size()) + ".log";
+            paths.push_back(Write(name, log.tool ? Compress(log.tool, log.text) : log.text));
+            // Each log alone: its lines, and its malformed ones numbered on from the logs before.
+            ASSERT_EQ(Run(paths.back()), 1u);
+            for (const std::int64_t nLine : m_pDoc->m_listBadLines)
+                expectedBad.push_back(nLinesBefore + nLine);
+            nLinesBefore += LinesCounted(*m_pDoc);
+            joined += log.text;
+            if (!log.text.empty() && !log.text.ends_with('\n')) joined += "\n";
+        }
+        ASSERT_TRUE(m_pDoc->OnOpenDocuments(paths));
+        ASSERT_EQ(m_pDoc->m_pAnalyzeThread->Join(), 1u);
+        EXPECT_EQ(LinesCounted(*m_pDoc), nLinesBefore);
+        EXPECT_EQ(m_pDoc->m_listBadLines.ToVector(), expectedBad);
+        EXPECT_EQ(Statistics(*m_pDoc), PlainStatistics(joined));
+    }
 }
 
 }  // namespace
