@@ -72,8 +72,12 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
         case CLogFile::ReadStatus::kEnd:
             break;
         case CLogFile::ReadStatus::kError:
-            // The lines before the failure are counted; the line text says how far it got.
+            // The lines before the failure are counted, and the whole form shows them: the line
+            // text, the counters and the tables, before the message, which the window shows
+            // beside them. The window's own update after an open shows the counters of the same
+            // statistics, so the form is the same whether it comes before this refresh or after.
             view.SetLineText(CDecimalText(n));
+            view.Refresh(kHintRunFailed);
             // Of several logs, the message names the one that failed.
             if (bSeveralLogs) {
                 view.ShowMessage(std::string(res::kFileReadError) + "\n" + input.CurrentPath());

@@ -14,7 +14,8 @@ public:
     virtual ~ILogDecoder() = default;
 
     // Decodes from the nIn bytes at pIn into the nOut bytes at pOut, advancing the pointers and
-    // lowering the counts by what it consumed and produced. False when the data is damaged.
+    // lowering the counts by what it consumed and produced. False when the data is damaged; the
+    // pointers then still say what was produced before the damage was found, and nothing after.
     virtual bool Decode(const std::uint8_t*& pIn, std::size_t& nIn, char*& pOut,
                         std::size_t& nOut) = 0;
     // Whether the data may end here: after a whole gzip member or zstd frame, not inside one.

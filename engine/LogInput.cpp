@@ -80,7 +80,13 @@ ReadStatus CLogInput::Decode(char* pBuffer, std::size_t nCapacity, std::size_t& 
         std::size_t nIn = m_nInputEnd - m_nInputBegin;
         const std::size_t nInBefore = nIn;
         const std::size_t nOutBefore = nOut;
-        if (!m_pDecoder->Decode(pIn, nIn, pOut, nOut)) return ReadStatus::kError;
+        if (!m_pDecoder->Decode(pIn, nIn, pOut, nOut)) {
+            // The text decoded before the damage was found counts, whichever call of this read
+            // made it: dropping the read's whole output lost good text (a wrong CRC-32 at the end
+            // of a member lost the last megabyte decoded before it). The reader keeps whole lines.
+            nRead += nCapacity - nOut;
+            return ReadStatus::kError;
+        }
         m_nInputBegin += nInBefore - nIn;
         if (nOut == 0) break;
         if (nIn != nInBefore || nOut != nOutBefore) continue;

@@ -15,7 +15,8 @@ public:
     virtual ~ILogSource() = default;
 
     // As CLogFile::Read, but of the text: up to nCapacity bytes into pBuffer, their number added
-    // to nRead. kError also stands for damaged compressed data.
+    // to nRead. kError also stands for damaged compressed data; nRead then includes the text
+    // decoded before the damage was found (the reader keeps its whole lines only).
     virtual CLogFile::ReadStatus Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                                       const std::function<bool()>& shouldStop) = 0;
     // How far into the files the text read so far reaches, in bytes on disk: the measure of
