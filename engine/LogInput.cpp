@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace quelbrin {
@@ -112,12 +110,8 @@ bool CLogInputChain::Open() {
     if (!m_pInput->Open(m_vecPaths.front())) return false;
     // The others' lengths as they are now: enough for a progress bar.
     m_nSize = m_pInput->Size();
-    for (std::size_t i = 1; i < m_vecPaths.size(); ++i) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(m_vecPaths[i], ec)) continue;
-        const std::uintmax_t nSize = std::filesystem::file_size(m_vecPaths[i], ec);
-        if (!ec) m_nSize += static_cast<std::int64_t>(nSize);
-    }
+    for (std::size_t i = 1; i < m_vecPaths.size(); ++i)
+        m_nSize += CLogFile::SizeToRead(m_vecPaths[i]);
     return true;
 }
 

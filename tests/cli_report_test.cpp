@@ -1,13 +1,18 @@
 // The report command end to end: the built program on small logs, its output compared with
 // texts worked out from the formatting and sorting rules.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quelbrin {
 namespace {
@@ -98,6 +103,108 @@ TEST_F(ReportCommand, ReadsStandardInputForDash) {
                                      Quote(m_dir / "piped") + "\n");
     ASSERT_EQ(std::system(("sh " + Quote(m_dir / "pipe.sh")).c_str()), 0);
     EXPECT_EQ(ReadFile(m_dir / "piped"), expected);
+}
+
+// The program run with `fdStdin` as its standard input, as a parent process hands one over: no
+// shell, no path. With bDropPrivileges (when run as root) it runs as nobody, as a server does
+// after it opened its files. nExit is 126 when that could not be done.
+Result RunWithStdin(const std::vector<std::string>& args, int fdStdin, const fs::path& dir,
+                    bool bDropPrivileges = false) {
+    const fs::path out = dir / "out";
+    const fs::path err = dir / "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fdOut < 0 || fdErr < 0 || ::dup2(fdStdin, 0) < 0 || ::dup2(fdOut, 1) < 0 ||
+            ::dup2(fdErr, 2) < 0) {
+            ::_exit(126);
+        }
+        if (bDropPrivileges && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(126);
+        }
+        std::vector<const char*> argv{QUELBRIN_BINARY};
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        ::execv(QUELBRIN_BINARY, const_cast<char* const*>(argv.data()));
+        ::_exit(126);
+    }
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    Result result;
+    result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    result.strOut = ReadFile(out);
+    result.strErr = ReadFile(err);
+    return result;
+}
+
+// "-" reads descriptor 0 as the program was given it, from where it stands, once: a socket (as
+// some language runtimes hand a child), a file whose start the parent has already read, a file
+// that the program could not open itself.
+TEST_F(ReportCommand, ReadsStandardInputAsItIsFromWhereItStandsOnce) {
+    const std::string basic = ReadFile(kFixtures / "basic.log");
+    const std::string expected = ReadFile(kFixtures / "basic.tsv");
+
+    int sockets[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    // The log is small enough for the socket's buffer: written before the program reads.
+    ASSERT_EQ(::write(sockets[0], basic.data(), basic.size()), static_cast<ssize_t>(basic.size()));
+    ::shutdown(sockets[0], SHUT_WR);
+    Result result = RunWithStdin({"--report", "--tsv", "-"}, sockets[1], m_dir);
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut, expected) << "a socket";
+
+    // The shell's read takes the first line and leaves the file's position after it; the program
+    // counts the rest. A gzip archive after a text line is recognised where it stands.
+    WriteFile(m_dir / "rest.log", basic.substr(basic.find('\n') + 1));
+    const std::string restExpected = Run("--report --tsv " + Quote(m_dir / "rest.log")).strOut;
+    ASSERT_NE(restExpected, expected);
+    WriteFile(m_dir / "after-read.sh", "(read -r line; exec " + Quote(QUELBRIN_BINARY) +
+                                           " --report --tsv -) <\"$1\" >" + Quote(m_dir / "out") +
+                                           "\n");
+    ASSERT_EQ(
+        std::system(("sh " + Quote(m_dir / "after-read.sh") + " " + Quote(kFixtures / "basic.log"))
+                        .c_str()),
+        0);
+    EXPECT_EQ(ReadFile(m_dir / "out"), restExpected) << "a file read in part";
+    ASSERT_EQ(std::system(("(echo 'a header line'; gzip -c " + Quote(kFixtures / "basic.log") +
+                           ") >" + Quote(m_dir / "headed.gz"))
+                              .c_str()),
+              0);
+    ASSERT_EQ(
+        std::system(
+            ("sh " + Quote(m_dir / "after-read.sh") + " " + Quote(m_dir / "headed.gz")).c_str()),
+        0);
+    EXPECT_EQ(ReadFile(m_dir / "out"), expected) << "an archive after the part read";
+
+    // Given twice, it is a usage error rather than the same text counted twice.
+    result = Run("--report --tsv - -", Quote(kFixtures / "basic.log"));
+    EXPECT_EQ(result.nExit, 2);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_NE(result.strErr.find("standard input given twice"), std::string::npos) << result.strErr;
+}
+
+// A log that only the parent could open (a server that drops its privileges, a file made
+// unreadable after it was opened) is read through the descriptor; the program never opens
+// standard input by a name.
+TEST_F(ReportCommand, ReadsStandardInputThatItCouldNotOpenByName) {
+    const fs::path log = m_dir / "private.log";
+    fs::copy_file(kFixtures / "basic.log", log);
+    fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write);
+    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Root reads any file by name: the program runs as nobody instead, which may not read the
+    // log. Anyone else takes the permission away from itself once the file is open.
+    const bool bRoot = ::geteuid() == 0;
+    if (!bRoot) fs::permissions(log, fs::perms::none);
+    const Result result = RunWithStdin({"--report", "--tsv", "-"}, fd, m_dir, bRoot);
+    ::close(fd);
+    if (result.nExit == 126) GTEST_SKIP() << "could not run the program as nobody";
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut, ReadFile(kFixtures / "basic.tsv"));
 }
 
 // Under a limit on the address space (sanitizers reserve far more than any limit would allow).
