@@ -47,7 +47,7 @@ public:
                     const std::function<bool()>& shouldStop);
 
 private:
-    // Takes m_fd as opened or duplicated: false, with m_fd closed, unless it reads a file or stream.
+    // Keeps m_fd, as opened or duplicated, if it reads a file or a stream; else closes it.
     bool TakeDescriptor();
 
     int m_fd = -1;

@@ -27,6 +27,8 @@ public:
     // The bytes taken from the file so far, whether they were decoded or not.
     std::int64_t FileOffset() const noexcept;
     bool IsDecoding() const noexcept { return m_pDecoder != nullptr; }
+    // After Read returned kError: see ILogDecoder::RefusedWindow.
+    std::uint64_t RefusedWindow() const { return m_pDecoder ? m_pDecoder->RefusedWindow() : 0; }
 
     static constexpr std::size_t kInputSize = 256 << 10;
 
@@ -66,6 +68,8 @@ public:
     CLogFile::ReadStatus NextLog() override;
     // The log being read, or the one that failed once Read or NextLog returned kError.
     const std::string& CurrentPath() const { return m_vecPaths[m_nCurrent]; }
+    // After Read returned kError: see ILogDecoder::RefusedWindow.
+    std::uint64_t RefusedWindow() const { return m_pInput->RefusedWindow(); }
 
 private:
     std::vector<std::string> m_vecPaths;

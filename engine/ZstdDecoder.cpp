@@ -20,9 +20,15 @@ constexpr std::size_t kChecksumBytes = 4;
 // input arrived in pieces. The parts are found from the frame's own headers.
 class CZstdDecoder final : public ILogDecoder {
 public:
-    // The library's default window limit (128 MiB) bounds the memory a frame may ask for; larger
-    // windows (zstd --long=31) are refused rather than allocated.
-    CZstdDecoder() : m_pStream(ZSTD_createDStream()) {}
+    // kZstdWindowLogMax bounds the memory a frame may ask for; a frame asking for more (zstd
+    // --long=31) is refused before anything is allocated, and says how much it wanted.
+    CZstdDecoder() : m_pStream(ZSTD_createDStream()) {
+        if (m_pStream != nullptr &&
+            ZSTD_isError(ZSTD_DCtx_setParameter(m_pStream.get(), ZSTD_d_windowLogMax,
+                                                kZstdWindowLogMax)) != 0) {
+            m_pStream.reset();
+        }
+    }
 
     bool Decode(const std::uint8_t*& pIn, std::size_t& nIn, char*& pOut,
                 std::size_t& nOut) override {
@@ -40,8 +46,7 @@ public:
                 if (start == PartStart::kDamaged) return false;
                 if (start == PartStart::kNeedInput) return true;
             }
-            const auto nPiece =
-                static_cast<std::size_t>(std::min<std::uint64_t>(nIn, m_nPartLeft));
+            const auto nPiece = static_cast<std::size_t>(std::min<std::uint64_t>(nIn, m_nPartLeft));
             if (nPiece == 0) return true;
             const std::uint8_t* const pBefore = pIn;
             if (!Call(pIn, nPiece, pOut, nOut)) return false;
@@ -54,6 +59,7 @@ public:
     }
 
     bool AtEnd() const override { return m_bFrameDone && !m_bOutputFull; }
+    std::uint64_t RefusedWindow() const override { return m_nRefusedWindow; }
 
 private:
     enum class Part { kFrameHeader, kBlock, kChecksum };
@@ -86,6 +92,10 @@ private:
                 if (header.frameType == ZSTD_skippableFrame) {
                     m_nPartLeft = header.headerSize + header.frameContentSize;
                     m_partAfter = Part::kFrameHeader;
+                } else if (header.windowSize > std::uint64_t{1} << kZstdWindowLogMax) {
+                    // The library would refuse it as damaged: say what it needs instead.
+                    m_nRefusedWindow = header.windowSize;
+                    return PartStart::kDamaged;
                 } else {
                     m_nPartLeft = header.headerSize;
                     m_partAfter = Part::kBlock;
@@ -95,8 +105,7 @@ private:
             }
             case Part::kBlock: {
                 if (nIn < kBlockHeaderBytes) return PartStart::kNeedInput;
-                const std::uint32_t nHeader = std::uint32_t{pIn[0]} |
-                                              (std::uint32_t{pIn[1]} << 8) |
+                const std::uint32_t nHeader = std::uint32_t{pIn[0]} | (std::uint32_t{pIn[1]} << 8) |
                                               (std::uint32_t{pIn[2]} << 16);
                 const bool bLast = (nHeader & 1U) != 0;
                 const std::uint32_t nType = (nHeader >> 1) & 3U;
@@ -122,12 +131,13 @@ private:
         void operator()(ZSTD_DStream* p) const noexcept { ZSTD_freeDStream(p); }
     };
     std::unique_ptr<ZSTD_DStream, CFree> m_pStream;
-    Part m_nextPart = Part::kFrameHeader;  // the part the input starts with once this one ends
+    Part m_nextPart = Part::kFrameHeader;   // the part the input starts with once this one ends
     Part m_partAfter = Part::kFrameHeader;  // the part after the one being given
     std::uint64_t m_nPartLeft = 0;          // bytes of that part not yet given to the library
     bool m_bChecksum = false;               // the frame ends in a checksum
     bool m_bOutputFull = false;  // the last call filled the output: more of its block may wait
     bool m_bFrameDone = false;
+    std::uint64_t m_nRefusedWindow = 0;
 };
 
 }  // namespace

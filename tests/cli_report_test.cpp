@@ -473,6 +473,28 @@ TEST_F(ReportCommand, ALogThatCannotBeReadIsNamedAndNothingPrinted) {
     EXPECT_EQ(result.strErr, "文件读取错误!\n" + (m_dir / "cut.gz").string() + "\n");
 }
 
+// An archive that needs a larger zstd window than the memory bound fails with exit status 1 and a
+// message whose command reads it: zstd decodes it into standard input.
+TEST_F(ReportCommand, AZstdWindowBeyondTheBoundNamesTheCommandThatReadsIt) {
+    const fs::path archive = m_dir / "long.zst";
+    ASSERT_EQ(
+        std::system(("zstd -q --long=31 <" + Quote(kFixtures / "basic.log") + " >" + Quote(archive))
+                        .c_str()),
+        0);
+    const Result result = Run("--report --tsv " + Quote(archive));
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    const std::string command = "zstd -dc --long=31 " + archive.string() + " | quelbrin --report -";
+    EXPECT_EQ(result.strErr, archive.string() +
+                                 " 需要 2048 MiB 的 zstd 解压窗口，超过了 128 MiB 的内存上限。\n"
+                                 "请先解压再分析: " +
+                                 command + "\n");
+    WriteFile(m_dir / "as-told.sh", "quelbrin() { " + Quote(QUELBRIN_BINARY) + " \"$@\"; }\n" +
+                                        command + " --tsv >" + Quote(m_dir / "told") + "\n");
+    ASSERT_EQ(std::system(("bash " + Quote(m_dir / "as-told.sh")).c_str()), 0);
+    EXPECT_EQ(ReadFile(m_dir / "told"), ReadFile(kFixtures / "basic.tsv"));
+}
+
 TEST_F(ReportCommand, DoubleDashEndsOptions) {
     fs::copy_file(kFixtures / "basic.log", m_dir / "-x.log");
     m_strCwd = m_dir;

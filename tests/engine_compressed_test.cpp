@@ -306,6 +306,43 @@ TEST_F(CompressedLogTest, DamageFoundAtOnceCountsNothingAndAnyDamageFailsTheRun)
     }
 }
 
+// A zstd frame whose window is beyond the memory bound (zstd --long) is not damaged data: the run
+// fails with a message that names the file, the window it needs and the command that reads it.
+// Frames before it are counted; a window at the bound itself is decoded.
+TEST_F(CompressedLogTest, AZstdWindowBeyondTheBoundIsNamedWithTheCommandThatReadsIt) {
+    const std::string text = Lines(1, 3000);
+    const struct {
+        const char* tool;  // from standard input: the window stays as large as asked
+        const char* pszWindowMiB;
+        const char* pszLong;
+    } cases[] = {
+        {"zstd -q --long=31", "2048", "31"},
+        {"zstd -q --zstd=wlog=28", "256", "28"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const std::string path = Write("window.zst", Compress(c.tool, text));
+        EXPECT_EQ(Run(path), 0u);
+        EXPECT_EQ(LinesCounted(*m_pDoc), 0);
+        const std::vector<std::string> ops = m_view.Ops();
+        EXPECT_EQ(ops.back(), "message " + path + " 需要 " + c.pszWindowMiB +
+                                  " MiB 的 zstd 解压窗口，超过了 128 MiB 的内存上限。\n"
+                                  "请先解压再分析: zstd -dc --long=" +
+                                  c.pszLong + " " + path + " | quelbrin --report -");
+        EXPECT_EQ(ops[ops.size() - 2], "refresh " + std::to_string(kHintRunFailed));
+    }
+
+    const std::string first = Lines(5001, 6000);
+    const std::string path =
+        Write("frames.zst", Compress("zstd -q", first) + Compress("zstd -q --long=31", text));
+    EXPECT_EQ(Run(path), 0u);
+    EXPECT_EQ(Statistics(*m_pDoc), PlainStatistics(first));
+    EXPECT_NE(m_view.Ops().back().find("--long=31"), std::string::npos);
+
+    EXPECT_EQ(Run(Write("bound.zst", Compress("zstd -q --zstd=wlog=27", text))), 1u);
+    EXPECT_EQ(Statistics(*m_pDoc), PlainStatistics(text));
+}
+
 // The document's view, as far as the worker sees it.
 class CRecordingDocView final : public CView {
 public:
