@@ -290,7 +290,7 @@ TEST_F(CompressedLogTest, DamageFoundAtOnceCountsNothingAndAnyDamageFailsTheRun)
     std::string header = gz;
     header[10] ^= 0x02;  // BTYPE of the first block: dynamic Huffman codes (2) become reserved (3)
     std::string lengths = gz;
-    lengths[13] ^= 0xff;  // the code lengths of the first block's Huffman codes
+    lengths[13] = static_cast<char>(~lengths[13]);  // the first block's code lengths
     for (const std::string& bytes : {header, lengths}) {
         EXPECT_EQ(Run(Write("early.gz", bytes)), 0u);
         EXPECT_EQ(LinesCounted(*m_pDoc), 0);
@@ -325,10 +325,14 @@ TEST_F(CompressedLogTest, AZstdWindowBeyondTheBoundIsNamedWithTheCommandThatRead
         EXPECT_EQ(Run(path), 0u);
         EXPECT_EQ(LinesCounted(*m_pDoc), 0);
         const std::vector<std::string> ops = m_view.Ops();
-        EXPECT_EQ(ops.back(), "message " + path + " 需要 " + c.pszWindowMiB +
-                                  " MiB 的 zstd 解压窗口，超过了 128 MiB 的内存上限。\n"
-                                  "请先解压再分析: zstd -dc --long=" +
-                                  c.pszLong + " " + path + " | quelbrin --report -");
+        std::string expected = "message " + path;
+        expected += " 需要 ";
+        expected += c.pszWindowMiB;
+        expected += " MiB 的 zstd 解压窗口，超过了 128 MiB 的内存上限。\n";
+        expected += "请先解压再分析: zstd -dc --long=";
+        expected += c.pszLong;
+        expected += " " + path + " | quelbrin --report -";
+        EXPECT_EQ(ops.back(), expected);
         EXPECT_EQ(ops[ops.size() - 2], "refresh " + std::to_string(kHintRunFailed));
     }
 
