@@ -79,42 +79,50 @@ protected:
             pHeader->height() / 2);
         QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, at);
     }
-    // Counters, line text, caption and both tables, as the report command's records give them.
-    void ExpectFormShows(const std::vector<std::vector<std::string>>& records) const {
+    // What the form shows: counters, line text, caption and both tables.
+    struct ShownForm {
+        std::map<std::string, std::string> mapFields;
         std::vector<std::vector<std::string>> vecHostRows;
         std::vector<std::vector<std::string>> vecStatusRows;
-        std::map<std::string, std::string> mapFields;
+        bool operator==(const ShownForm&) const = default;
+        friend void PrintTo(const ShownForm& form, std::ostream* os) {
+            for (const auto& [strName, strValue] : form.mapFields)
+                *os << "\n" << strName << " " << strValue;
+            *os << "\n"
+                << form.vecHostRows.size() << " hosts, first "
+                << (form.vecHostRows.empty() ? "-" : form.vecHostRows.front().front()) << "; "
+                << form.vecStatusRows.size() << " statuses, first "
+                << (form.vecStatusRows.empty() ? "-" : form.vecStatusRows.front().front());
+        }
+    };
+    ShownForm Shown() const {
+        ShownForm form;
+        form.mapFields = {{"requests", Text(res::IDC_REQUESTS)},
+                          {"traffic", Text(res::IDC_TRAFFIC)},
+                          {"malformed", Text(res::IDC_MALFORMED)},
+                          {"lines", Text(res::IDC_LINE)},
+                          {"caption", Text(res::IDC_HOST_CAPTION)}};
+        for (int r = 0; r < m_pView->HostTable()->model()->rowCount(); ++r)
+            form.vecHostRows.push_back(Row(*m_pView->HostTable(), r));
+        for (int r = 0; r < m_pView->StatusTable()->model()->rowCount(); ++r)
+            form.vecStatusRows.push_back(Row(*m_pView->StatusTable(), r));
+        return form;
+    }
+    // The same as the report command's records give it.
+    static ShownForm FromRecords(const std::vector<std::vector<std::string>>& records) {
+        ShownForm form;
         for (auto record : records) {
             const std::string strKind = record.front();
             record.erase(record.begin());
             if (strKind == "host") {
-                vecHostRows.push_back(record);
+                form.vecHostRows.push_back(record);
             } else if (strKind == "status") {
-                vecStatusRows.push_back(record);
-            } else if (record.size() == 1) {
-                mapFields[strKind] = record.front();
+                form.vecStatusRows.push_back(record);
+            } else if (record.size() == 1 && strKind != "bad") {
+                form.mapFields[strKind] = record.front();
             }
         }
-        ASSERT_FALSE(vecHostRows.empty());
-        ASSERT_FALSE(vecStatusRows.empty());
-
-        EXPECT_EQ(Text(res::IDC_REQUESTS), mapFields["requests"]);
-        EXPECT_EQ(Text(res::IDC_TRAFFIC), mapFields["traffic"]);
-        EXPECT_EQ(Text(res::IDC_MALFORMED), mapFields["malformed"]);
-        EXPECT_EQ(Text(res::IDC_LINE), mapFields["lines"]);
-        EXPECT_EQ(Text(res::IDC_HOST_CAPTION), mapFields["caption"]);
-
-        ASSERT_EQ(m_pView->HostTable()->model()->rowCount(), static_cast<int>(vecHostRows.size()));
-        for (int r = 0; r < static_cast<int>(vecHostRows.size()); ++r) {
-            EXPECT_EQ(Row(*m_pView->HostTable(), r), vecHostRows[static_cast<std::size_t>(r)])
-                << "host row " << r;
-        }
-        ASSERT_EQ(m_pView->StatusTable()->model()->rowCount(),
-                  static_cast<int>(vecStatusRows.size()));
-        for (int r = 0; r < static_cast<int>(vecStatusRows.size()); ++r) {
-            EXPECT_EQ(Row(*m_pView->StatusTable(), r), vecStatusRows[static_cast<std::size_t>(r)])
-                << "status row " << r;
-        }
+        return form;
     }
     void OpenAndFinish(const std::string& strPath) {
         ASSERT_TRUE(m_pDoc->OnOpenDocument(strPath));
@@ -175,7 +183,10 @@ TEST_F(AnalyzerViewTest, StartsWithZeroCountersAndEmptyTablesWithTheirColumns) {
 TEST_F(AnalyzerViewTest, RunFillsCountersAndBothTablesInTheReportCommandsOrder) {
     const std::string strLog = FixturePath("window.log");
     OpenAndFinish(strLog);
-    ExpectFormShows(ReportRecords(strLog));
+    const ShownForm expected = FromRecords(ReportRecords(strLog));
+    ASSERT_FALSE(expected.vecHostRows.empty());
+    ASSERT_FALSE(expected.vecStatusRows.empty());
+    EXPECT_EQ(Shown(), expected);
     // The bar is full at the end of the data.
     EXPECT_EQ(m_pView->m_ctrlProgress->value(), m_pView->m_ctrlProgress->maximum());
     EXPECT_GT(m_pView->m_ctrlProgress->maximum(), 0);
@@ -209,8 +220,6 @@ TEST_F(AnalyzerViewTest, AFailedRunShowsTheLinesBeforeTheDamageInTheWholeForm) {
         const std::string decoded(std::istreambuf_iterator<char>(in), {});
         std::ofstream(strBefore, std::ios::binary) << decoded.substr(0, decoded.rfind('\n') + 1);
     }
-    const auto expected = ReportRecords(strBefore);
-    ASSERT_GT(expected.size(), 100U);
 
     // The run ends before the window's update that follows every open.
     OpenAndFinish(FixturePath("window.log"));
@@ -218,10 +227,7 @@ TEST_F(AnalyzerViewTest, AFailedRunShowsTheLinesBeforeTheDamageInTheWholeForm) {
     m_pDoc->m_pAnalyzeThread->Join();
     m_pView->OnInitialUpdate();
     QCoreApplication::processEvents();
-    {
-        SCOPED_TRACE("the run ended before the window's update");
-        ExpectFormShows(expected);
-    }
+    const ShownForm afterTheEnd = Shown();
 
     // The window's update comes while the run still waits for its data.
     OpenAndFinish(FixturePath("window.log"));
@@ -233,10 +239,13 @@ TEST_F(AnalyzerViewTest, AFailedRunShowsTheLinesBeforeTheDamageInTheWholeForm) {
     log.Write(std::string(std::istreambuf_iterator<char>(in), {}));
     log.Finish();
     FinishRun(*m_pDoc);
-    {
-        SCOPED_TRACE("the window's update came during the run");
-        ExpectFormShows(expected);
-    }
+    const ShownForm duringTheRun = Shown();
+
+    // Asked only now: the thread sanitizer cannot follow a QProcess child and the threads after it.
+    const ShownForm expected = FromRecords(ReportRecords(strBefore));
+    ASSERT_GT(expected.vecHostRows.size(), 50U);
+    EXPECT_EQ(afterTheEnd, expected) << "the run ended before the window's update";
+    EXPECT_EQ(duringTheRun, expected) << "the window's update came during the run";
     EXPECT_EQ(m_pPrompts->vecWarnings,
               std::vector<std::string>(2, std::string(res::kFileReadError)));
 }
