@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "engine/LogFile.h"
 
 namespace quelbrin {
 
@@ -20,9 +23,10 @@ const char* const kUsageText =
     "  --version   show the version and exit\n"
     "  --          end of options: what follows is a log even if it starts with '-'\n"
     "\n"
-    "LOG may be - for standard input. A log compressed with gzip or zstd (rotated logs such\n"
-    "as access.log.2.gz) is recognised by its content and read as it is. Several logs are\n"
-    "read one after the other as if they were one file: line numbers continue.\n"
+    "LOG may be - for standard input, once: it is read as it is, from where it stands.\n"
+    "A log compressed with gzip or zstd (rotated logs such as access.log.2.gz) is\n"
+    "recognised by its content and read as it is. Several logs are read one after the\n"
+    "other in one run: line numbers continue, and the end of each log ends its last line.\n"
     "A line longer than 16 MiB counts as one malformed line.\n"
     "\n"
     "Exit status:\n"
@@ -30,6 +34,15 @@ const char* const kUsageText =
     "  1  a log could not be opened or read to its end (or its compressed data is damaged)\n"
     "  2  usage error\n"
     "  3  the report could not be written (standard output failed)\n";
+
+namespace {
+
+// "-", or the name the report command reads it by, which means the same descriptor.
+bool IsStandardInput(const std::string& strLog) {
+    return strLog == "-" || strLog == kStandardInputPath;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
     CommandLine cmd;
@@ -78,6 +91,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (!cmd.strScreenshot.empty() || cmd.bScrollRight)
             fail("--screenshot and --scroll-right are options of the window");
         if (cmd.vecLogs.empty()) fail("no log given");
+        // Standard input can be read once: a second "-" would find it at its end (or, for a
+        // file, reopened, count it twice).
+        if (std::count_if(cmd.vecLogs.begin(), cmd.vecLogs.end(), IsStandardInput) > 1)
+            fail("standard input given twice");
     }
     return cmd;
 }

@@ -13,6 +13,7 @@
 #include "app/Commands.h"
 #include "app/ReportView.h"
 #include "engine/LogAnalyzerDoc.h"
+#include "engine/LogFile.h"
 #include "report/ReportPrinter.h"
 
 namespace quelbrin {
@@ -39,10 +40,11 @@ bool WriteAll(std::string_view text) {
 }
 
 int RunReport(const CommandLine& cmd) {
-    // /dev/stdin names whatever standard input is: a pipe is read as a stream, a file as a file.
+    // Standard input is read as it was given, once (the command line allows one "-"): a pipe or
+    // socket as a stream, a file from where it stands.
     std::vector<std::string> vecPaths;
     for (const std::string& strLog : cmd.vecLogs)
-        vecPaths.push_back(strLog == "-" ? "/dev/stdin" : strLog);
+        vecPaths.push_back(strLog == "-" ? kStandardInputPath : strLog);
 
     const std::shared_ptr<CLogAnalyzerDoc> pDoc = CLogAnalyzerDoc::Create();
     CReportView view(::isatty(STDERR_FILENO) == 1);

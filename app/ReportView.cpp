@@ -31,6 +31,8 @@ CReportView::CReportView(bool bShowProgress)
 CReportView::~CReportView() = default;
 
 void CReportView::OnUpdate(CView*, int nHint) {
+    // A failed run prints nothing, so its tables would be built for nobody.
+    if (nHint == kHintRunFailed) return;
     const auto* pDoc = dynamic_cast<const CLogAnalyzerDoc*>(GetDocument());
     if (pDoc != nullptr) RefreshForm(*pDoc, nHint, m_form);
 }

@@ -9,6 +9,9 @@ enum UpdateHint : int {
     kHintPlain = 0,        // the framework's update: counters only
     kHintRunStarted = 1,   // a run has reset the statistics: counters only
     kHintRunFinished = 3,  // a run has read the whole file: counters, tables and host caption
+    // A run has ended in a read error or damaged data: counters, tables and host caption of the
+    // lines read before it, so that the whole form shows the same lines beside the message.
+    kHintRunFailed = 4,
 };
 
 // What the analysis worker may do to the window. Every call comes from the worker's thread; an
@@ -21,8 +24,8 @@ public:
     virtual void SetProgressPos(int nPos) = 0;
     virtual void SetLineText(std::string_view text) = 0;
     virtual void SetMalformedText(std::string_view text) = 0;
-    // The view's update with a hint. For kHintRunFinished the implementation reads the
-    // statistics on the calling (worker) thread, where nothing else writes them.
+    // The view's update with a hint. For kHintRunFinished and kHintRunFailed the implementation
+    // reads the statistics on the calling (worker) thread, where nothing else writes them.
     virtual void Refresh(int nHint) = 0;
     // A message box with an OK button and a warning icon.
     virtual void ShowMessage(std::string_view text) = 0;

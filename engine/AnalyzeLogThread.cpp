@@ -1,7 +1,9 @@
 #include "engine/AnalyzeLogThread.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +11,8 @@
 #include "engine/DecimalText.h"
 #include "engine/HostPrefetch.h"
 #include "engine/LogAnalyzerDoc.h"
+#include "engine/LogDecoder.h"
+#include "engine/LogFile.h"
 #include "engine/LogInput.h"
 #include "engine/LogReader.h"
 #include "res/Strings.h"
@@ -18,6 +22,45 @@ namespace {
 
 constexpr std::int64_t kLineTextEvery = 300;
 constexpr std::int64_t kProgressEvery = 3000;
+
+// `path` as a shell reads it back: quoted unless it is plain.
+std::string ShellWord(const std::string& path) {
+    const bool bPlain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               std::string_view("/._-+,:@=%").find(c) != std::string_view::npos;
+    });
+    if (bPlain) return path;
+    std::string word = "'";
+    for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+// The message for a zstd frame whose window is beyond the memory bound: what it needs and the
+// command that reads it anyway, decoded by zstd itself into standard input.
+std::string WindowTooLargeMessage(const std::string& path, std::uint64_t nWindow) {
+    int nLog = 0;
+    while (nLog < 63 && (std::uint64_t{1} << nLog) < nWindow) ++nLog;
+    const std::string values[] = {
+        path,
+        std::to_string((nWindow + (1U << 20) - 1) >> 20),
+        std::to_string((std::uint64_t{1} << kZstdWindowLogMax) >> 20),
+        std::to_string(nLog),
+        path == kStandardInputPath ? std::string("-") : ShellWord(path),
+    };
+    // %1 to %5, in one pass: a file name may hold a "%".
+    std::string text;
+    const std::string_view format = res::kZstdWindowTooLarge;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] >= '1' &&
+            format[i + 1] <= '5') {
+            text += values[format[i + 1] - '1'];
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -72,10 +115,17 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
         case CLogFile::ReadStatus::kEnd:
             break;
         case CLogFile::ReadStatus::kError:
-            // The lines before the failure are counted; the line text says how far it got.
+            // The lines before the failure are counted, and the whole form shows them: the line
+            // text, the counters and the tables, before the message, which the window shows
+            // beside them. The window's own update after an open shows the counters of the same
+            // statistics, so the form is the same whether it comes before this refresh or after.
             view.SetLineText(CDecimalText(n));
-            // Of several logs, the message names the one that failed.
-            if (bSeveralLogs) {
+            view.Refresh(kHintRunFailed);
+            if (const std::uint64_t nWindow = input.RefusedWindow(); nWindow > 0) {
+                // Not damaged: too large for the memory bound. The message names the file.
+                view.ShowMessage(WindowTooLargeMessage(input.CurrentPath(), nWindow));
+            } else if (bSeveralLogs) {
+                // Of several logs, the message names the one that failed.
                 view.ShowMessage(std::string(res::kFileReadError) + "\n" + input.CurrentPath());
             } else {
                 view.ShowMessage(res::kFileReadError);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "engine/LogFile.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -86,6 +87,16 @@ const char* CauseOfOpenError(int nErrno) {
     }
 }
 
+// Why standard input cannot be read, or nullptr. It is checked as the program was given it, never
+// opened again by name.
+const char* CauseForStandardInput() {
+    struct stat st {};
+    const int nFlags = ::fcntl(STDIN_FILENO, F_GETFL);
+    if (nFlags < 0 || ::fstat(STDIN_FILENO, &st) != 0) return res::kOpenNotFound;  // closed
+    if (S_ISDIR(st.st_mode) || (nFlags & O_ACCMODE) == O_WRONLY) return res::kOpenAccessDenied;
+    return nullptr;
+}
+
 }  // namespace
 
 std::string CheckFileOpensForReading(const std::string& strPath) {
@@ -97,6 +108,8 @@ std::string CheckFileOpensForReading(const std::string& strPath) {
     struct stat st {};
     if (strPath.empty()) {
         pszCause = res::kOpenBadPath;
+    } else if (strPath == kStandardInputPath) {
+        pszCause = CauseForStandardInput();
     } else if (::stat(strPath.c_str(), &st) != 0) {
         pszCause = CauseOfOpenError(errno);
     } else if (S_ISDIR(st.st_mode)) {

@@ -77,7 +77,8 @@ private:
 };
 
 // Why a file cannot be opened for reading, as the framework's message for it, or empty when it
-// can. `strPath` is shown as an absolute path.
+// can. `strPath` is shown as an absolute path; kStandardInputPath is checked as the descriptor the
+// program was given, never by its name.
 std::string CheckFileOpensForReading(const std::string& strPath);
 
 }  // namespace quelbrin

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace quelbrin {
@@ -80,7 +78,13 @@ ReadStatus CLogInput::Decode(char* pBuffer, std::size_t nCapacity, std::size_t& 
         std::size_t nIn = m_nInputEnd - m_nInputBegin;
         const std::size_t nInBefore = nIn;
         const std::size_t nOutBefore = nOut;
-        if (!m_pDecoder->Decode(pIn, nIn, pOut, nOut)) return ReadStatus::kError;
+        if (!m_pDecoder->Decode(pIn, nIn, pOut, nOut)) {
+            // The text decoded before the damage was found counts, whichever call of this read
+            // made it: dropping the read's whole output lost good text (a wrong CRC-32 at the end
+            // of a member lost the last megabyte decoded before it). The reader keeps whole lines.
+            nRead += nCapacity - nOut;
+            return ReadStatus::kError;
+        }
         m_nInputBegin += nInBefore - nIn;
         if (nOut == 0) break;
         if (nIn != nInBefore || nOut != nOutBefore) continue;
@@ -106,26 +110,24 @@ bool CLogInputChain::Open() {
     if (!m_pInput->Open(m_vecPaths.front())) return false;
     // The others' lengths as they are now: enough for a progress bar.
     m_nSize = m_pInput->Size();
-    for (std::size_t i = 1; i < m_vecPaths.size(); ++i) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(m_vecPaths[i], ec)) continue;
-        const std::uintmax_t nSize = std::filesystem::file_size(m_vecPaths[i], ec);
-        if (!ec) m_nSize += static_cast<std::int64_t>(nSize);
-    }
+    for (std::size_t i = 1; i < m_vecPaths.size(); ++i)
+        m_nSize += CLogFile::SizeToRead(m_vecPaths[i]);
     return true;
 }
 
 ReadStatus CLogInputChain::Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                                 const std::function<bool()>& shouldStop) {
-    for (;;) {
-        const ReadStatus status = m_pInput->Read(pBuffer, nCapacity, nRead, shouldStop);
-        m_bDecoded = m_bDecoded || m_pInput->IsDecoding();
-        if (status != ReadStatus::kEnd || m_nCurrent + 1 == m_vecPaths.size()) return status;
-        m_nDoneOffset += m_pInput->FileOffset();
-        ++m_nCurrent;
-        m_pInput = std::make_unique<CLogInput>();
-        if (!m_pInput->Open(m_vecPaths[m_nCurrent])) return ReadStatus::kError;
-    }
+    const ReadStatus status = m_pInput->Read(pBuffer, nCapacity, nRead, shouldStop);
+    m_bDecoded = m_bDecoded || m_pInput->IsDecoding();
+    return status;
+}
+
+ReadStatus CLogInputChain::NextLog() {
+    if (m_nCurrent + 1 == m_vecPaths.size()) return ReadStatus::kEnd;
+    m_nDoneOffset += m_pInput->FileOffset();
+    ++m_nCurrent;
+    m_pInput = std::make_unique<CLogInput>();
+    return m_pInput->Open(m_vecPaths[m_nCurrent]) ? ReadStatus::kData : ReadStatus::kError;
 }
 
 std::int64_t CLogInputChain::CompressedOffset() const {

@@ -27,6 +27,8 @@ public:
     // The bytes taken from the file so far, whether they were decoded or not.
     std::int64_t FileOffset() const noexcept;
     bool IsDecoding() const noexcept { return m_pDecoder != nullptr; }
+    // After Read returned kError: see ILogDecoder::RefusedWindow.
+    std::uint64_t RefusedWindow() const { return m_pDecoder ? m_pDecoder->RefusedWindow() : 0; }
 
     static constexpr std::size_t kInputSize = 256 << 10;
 
@@ -48,8 +50,9 @@ private:
     std::int64_t m_nFileRead = 0;
 };
 
-// The logs of one run, read one after the other as if they were one file: a line may run on from
-// the end of one into the next, and line numbers continue. Each is plain, gzip or zstd on its own.
+// The logs of one run, read one after the other: Read reads the current log to its end, NextLog
+// moves on to the next. The reader ends a line at each log's end and numbers the lines on across
+// them. Each log is plain, gzip or zstd on its own.
 class CLogInputChain final : public ILogSource {
 public:
     explicit CLogInputChain(std::vector<std::string> vecPaths);
@@ -62,8 +65,11 @@ public:
     CLogFile::ReadStatus Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                               const std::function<bool()>& shouldStop) override;
     std::int64_t CompressedOffset() const override;
-    // The log being read, or the one that failed once Read returned kError.
+    CLogFile::ReadStatus NextLog() override;
+    // The log being read, or the one that failed once Read or NextLog returned kError.
     const std::string& CurrentPath() const { return m_vecPaths[m_nCurrent]; }
+    // After Read returned kError: see ILogDecoder::RefusedWindow.
+    std::uint64_t RefusedWindow() const { return m_pInput->RefusedWindow(); }
 
 private:
     std::vector<std::string> m_vecPaths;

@@ -83,13 +83,15 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         const std::size_t nLastLf = std::string_view(block.pData.get(), block.nUsed).rfind('\n');
         block.nLineBytes = nLastLf == std::string_view::npos ? 0 : nLastLf + 1;
     } else if (status == CLogFile::ReadStatus::kEnd) {
-        // At the end, an unterminated last line is a line too.
+        // At the end of a log, an unterminated last line is a line too, also when another log
+        // follows: the block ends here, and the next one starts with the next log's text.
         if (m_bSkipping) {
             m_bSkipping = false;
             block.bOverlongFirst = true;
             block.nOverlongLength = m_nSkippedLength;
         }
         block.nLineBytes = block.nUsed;
+        status = m_source.NextLog();
     } else {
         block.nLineBytes = 0;
     }

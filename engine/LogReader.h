@@ -39,8 +39,9 @@ void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records)
 // consumer receives the blocks in file order, so counting stays strictly sequential while the
 // expensive part of parsing runs on both cores.
 //
-// A line is the bytes up to the next LF, without the LF and without a CR directly before it; a
-// last line without LF is still a line; every other byte (NUL, Ctrl-Z) is data. A line of more
+// A line is the bytes up to the next LF, without the LF and without a CR directly before it; the
+// end of each log ends a line too (a last line without LF is still a line, and of several logs it
+// never runs on into the next); every other byte (NUL, Ctrl-Z) is data. A line of more
 // than kMaxLineBytes is not a log line: it is read past without being kept and handed on as a
 // malformed line of its length, so that memory never follows the input's longest line.
 class CLogReader {
@@ -81,7 +82,8 @@ private:
     // The reading thread: ReadBlocks, with any failure turned into the end of the data.
     void ReadLoop();
     void ReadBlocks();
-    // Reads the next block, starting with the unfinished line of the previous one.
+    // Reads the next block, starting with the unfinished line of the previous one. kData while
+    // more text may follow, also when a log ended and the next one has been opened.
     CLogFile::ReadStatus FillBlock(Block& block);
     // Splits one block that is waiting, if any; called with the lock held, which it releases
     // while it works. False when no block was waiting. The consumer takes the oldest (it needs

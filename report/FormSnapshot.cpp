@@ -21,7 +21,7 @@ void RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form) {
     form.strRequests = FormatDecimal(stats.m_nRequests);
     form.strTraffic = FormatTraffic(stats.m_nTotalBytes);
     form.strMalformed = FormatDecimal(static_cast<std::int64_t>(stats.m_listBadLines.size()));
-    form.bHasTables = nHint == kHintRunFinished;
+    form.bHasTables = nHint == kHintRunFinished || nHint == kHintRunFailed;
     if (form.bHasTables) form.strHostCaption = RefillTables(stats, form.listStatus, form.listHost);
 }
 

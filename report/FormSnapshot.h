@@ -25,8 +25,8 @@ struct FormSnapshot {
     CListCtrlEx listHost;
 };
 
-// The view's update with nHint: the counters always; on kHintRunFinished also both tables,
-// refilled from the statistics, and the host caption.
+// The view's update with nHint: the counters always; on kHintRunFinished and kHintRunFailed also
+// both tables, refilled from the statistics, and the host caption.
 void RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form);
 
 }  // namespace quelbrin

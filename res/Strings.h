@@ -9,6 +9,11 @@ inline constexpr const char* kCloseWhileRunning = "日记分析尚未结束，�
 inline constexpr const char* kHostCaptionFormat = "主机地址分析结果(IP数%d):";           // 130
 inline constexpr const char* kFileOpenError = "文件打开错误!";
 inline constexpr const char* kFileReadError = "文件读取错误!";
+// A zstd archive made with a large window (zstd --long=31): %1 the file, %2 the window it needs
+// and %3 the limit, both in MiB, %4 the --long value that decodes it, %5 the file for a shell.
+inline constexpr const char* kZstdWindowTooLarge =
+    "%1 需要 %2 MiB 的 zstd 解压窗口，超过了 %3 MiB 的内存上限。\n"
+    "请先解压再分析: zstd -dc --long=%4 %5 | quelbrin --report -";
 
 // The framework's open-failure texts: 61856 first, then the cause with %1 as the absolute path.
 inline constexpr const char* kOpenFailed = "打开文档失败。";                        // 61856

@@ -34,6 +34,12 @@ TEST(CommandLine, ReadsModesLogsAndErrors) {
         {{"--frobnicate", "a.log"}, Mode::kWindow, {"a.log"}, true},
         {{"--report", "--frobnicate", "a.log"}, Mode::kReport, {"a.log"}, true},
         {{"--report", "-"}, Mode::kReport, {"-"}, false},
+        // Standard input is read once; /dev/stdin is the same descriptor. The window opens a
+        // file named "-", and reads none of them twice.
+        {{"--report", "-", "a.log", "-"}, Mode::kReport, {"-", "a.log", "-"}, true},
+        {{"--report", "-", "/dev/stdin"}, Mode::kReport, {"-", "/dev/stdin"}, true},
+        {{"--report", "--", "-", "-"}, Mode::kReport, {"-", "-"}, true},
+        {{"-", "-"}, Mode::kWindow, {"-", "-"}, false},
         // Several logs are read one after the other; the window opens the first.
         {{"--report", "a.log", "b.log.gz", "-"}, Mode::kReport, {"a.log", "b.log.gz", "-"}, false},
         {{"--report", "--tsv", "a.log"}, Mode::kReport, {"a.log"}, false},

@@ -1,13 +1,18 @@
 // The report command end to end: the built program on small logs, its output compared with
 // texts worked out from the formatting and sorting rules.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quelbrin {
 namespace {
@@ -98,6 +103,108 @@ TEST_F(ReportCommand, ReadsStandardInputForDash) {
                                      Quote(m_dir / "piped") + "\n");
     ASSERT_EQ(std::system(("sh " + Quote(m_dir / "pipe.sh")).c_str()), 0);
     EXPECT_EQ(ReadFile(m_dir / "piped"), expected);
+}
+
+// The program run with `fdStdin` as its standard input, as a parent process hands one over: no
+// shell, no path. With bDropPrivileges (when run as root) it runs as nobody, as a server does
+// after it opened its files. nExit is 126 when that could not be done.
+Result RunWithStdin(const std::vector<std::string>& args, int fdStdin, const fs::path& dir,
+                    bool bDropPrivileges = false) {
+    const fs::path out = dir / "out";
+    const fs::path err = dir / "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fdOut < 0 || fdErr < 0 || ::dup2(fdStdin, 0) < 0 || ::dup2(fdOut, 1) < 0 ||
+            ::dup2(fdErr, 2) < 0) {
+            ::_exit(126);
+        }
+        if (bDropPrivileges && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(126);
+        }
+        std::vector<const char*> argv{QUELBRIN_BINARY};
+        for (const std::string& arg : args) argv.push_back(arg.c_str());
+        argv.push_back(nullptr);
+        ::execv(QUELBRIN_BINARY, const_cast<char* const*>(argv.data()));
+        ::_exit(126);
+    }
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    Result result;
+    result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    result.strOut = ReadFile(out);
+    result.strErr = ReadFile(err);
+    return result;
+}
+
+// "-" reads descriptor 0 as the program was given it, from where it stands, once: a socket (as
+// some language runtimes hand a child), a file whose start the parent has already read, a file
+// that the program could not open itself.
+TEST_F(ReportCommand, ReadsStandardInputAsItIsFromWhereItStandsOnce) {
+    const std::string basic = ReadFile(kFixtures / "basic.log");
+    const std::string expected = ReadFile(kFixtures / "basic.tsv");
+
+    int sockets[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    // The log is small enough for the socket's buffer: written before the program reads.
+    ASSERT_EQ(::write(sockets[0], basic.data(), basic.size()), static_cast<ssize_t>(basic.size()));
+    ::shutdown(sockets[0], SHUT_WR);
+    Result result = RunWithStdin({"--report", "--tsv", "-"}, sockets[1], m_dir);
+    ::close(sockets[0]);
+    ::close(sockets[1]);
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut, expected) << "a socket";
+
+    // The shell's read takes the first line and leaves the file's position after it; the program
+    // counts the rest. A gzip archive after a text line is recognised where it stands.
+    WriteFile(m_dir / "rest.log", basic.substr(basic.find('\n') + 1));
+    const std::string restExpected = Run("--report --tsv " + Quote(m_dir / "rest.log")).strOut;
+    ASSERT_NE(restExpected, expected);
+    WriteFile(m_dir / "after-read.sh", "(read -r line; exec " + Quote(QUELBRIN_BINARY) +
+                                           " --report --tsv -) <\"$1\" >" + Quote(m_dir / "out") +
+                                           "\n");
+    ASSERT_EQ(
+        std::system(("sh " + Quote(m_dir / "after-read.sh") + " " + Quote(kFixtures / "basic.log"))
+                        .c_str()),
+        0);
+    EXPECT_EQ(ReadFile(m_dir / "out"), restExpected) << "a file read in part";
+    ASSERT_EQ(std::system(("(echo 'a header line'; gzip -c " + Quote(kFixtures / "basic.log") +
+                           ") >" + Quote(m_dir / "headed.gz"))
+                              .c_str()),
+              0);
+    ASSERT_EQ(
+        std::system(
+            ("sh " + Quote(m_dir / "after-read.sh") + " " + Quote(m_dir / "headed.gz")).c_str()),
+        0);
+    EXPECT_EQ(ReadFile(m_dir / "out"), expected) << "an archive after the part read";
+
+    // Given twice, it is a usage error rather than the same text counted twice.
+    result = Run("--report --tsv - -", Quote(kFixtures / "basic.log"));
+    EXPECT_EQ(result.nExit, 2);
+    EXPECT_EQ(result.strOut, "");
+    EXPECT_NE(result.strErr.find("standard input given twice"), std::string::npos) << result.strErr;
+}
+
+// A log that only the parent could open (a server that drops its privileges, a file made
+// unreadable after it was opened) is read through the descriptor; the program never opens
+// standard input by a name.
+TEST_F(ReportCommand, ReadsStandardInputThatItCouldNotOpenByName) {
+    const fs::path log = m_dir / "private.log";
+    fs::copy_file(kFixtures / "basic.log", log);
+    fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write);
+    const int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Root reads any file by name: the program runs as nobody instead, which may not read the
+    // log. Anyone else takes the permission away from itself once the file is open.
+    const bool bRoot = ::geteuid() == 0;
+    if (!bRoot) fs::permissions(log, fs::perms::none);
+    const Result result = RunWithStdin({"--report", "--tsv", "-"}, fd, m_dir, bRoot);
+    ::close(fd);
+    if (result.nExit == 126) GTEST_SKIP() << "could not run the program as nobody";
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(result.strOut, ReadFile(kFixtures / "basic.tsv"));
 }
 
 // Under a limit on the address space (sanitizers reserve far more than any limit would allow).
@@ -287,17 +394,18 @@ TEST_F(ReportCommand, CompressedRealLogsPrintTheirPlainRecords) {
 // Plain, gzip, zstd and standard input together equal their text concatenated on standard input.
 TEST_F(ReportCommand, SeveralLogsEqualTheirConcatenation) {
     const std::string basic = ReadFile(kFixtures / "basic.log");
-    // Without its last line feed, the first log's last line continues in the second.
+    // Without its last line feed, the first log's last line still ends with it.
     WriteFile(m_dir / "a.log", "bad line\n" + basic + "10.1.1.1 - - [d] \"GET / HTTP/1.0\" 30");
     WriteFile(m_dir / "b.log", "4 99\nbroken\n" + basic);
     WriteFile(m_dir / "c.log", basic + "still broken\n");
     WriteFile(m_dir / "d.log", "x\n" + basic);
-    ASSERT_EQ(std::system(("gzip -k " + Quote(m_dir / "b.log") + " && zstd -q " +
-                           Quote(m_dir / "c.log") + " && cat " + Quote(m_dir / "a.log") + " " +
-                           Quote(m_dir / "b.log") + " " + Quote(m_dir / "c.log") + " " +
-                           Quote(m_dir / "d.log") + " >" + Quote(m_dir / "all.log"))
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("gzip -k " + Quote(m_dir / "b.log") + " && zstd -q " + Quote(m_dir / "c.log") +
+                     " && (cat " + Quote(m_dir / "a.log") + " && echo && cat " +
+                     Quote(m_dir / "b.log") + " " + Quote(m_dir / "c.log") + " " +
+                     Quote(m_dir / "d.log") + ") >" + Quote(m_dir / "all.log"))
+                        .c_str()),
+        0);
     const Result together = Run("--report --tsv -", Quote(m_dir / "all.log"));
     ASSERT_EQ(together.nExit, 0);
     EXPECT_NE(together.strOut.find("bad\t"), std::string::npos);
@@ -308,6 +416,38 @@ TEST_F(ReportCommand, SeveralLogsEqualTheirConcatenation) {
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strOut, together.strOut);
     EXPECT_EQ(result.strErr, "");
+}
+
+// The value of the record `name` in TSV output, or -1 without one.
+long long TsvValue(const std::string& tsv, const std::string& name) {
+    const std::size_t at = tsv.rfind(name + "\t", 0) == 0 ? 0 : tsv.find("\n" + name + "\t");
+    if (at == std::string::npos) return -1;
+    return std::stoll(tsv.substr(tsv.find('\t', at) + 1));
+}
+
+// Real logs, three of them without a final line feed: read together, they count the lines,
+// requests and malformed lines that each counts alone.
+TEST_F(ReportCommand, RealLogsTogetherCountWhatEachCountsAlone) {
+    const fs::path real = QUELBRIN_REAL_DATA_DIR;
+    if (!fs::exists(real)) GTEST_SKIP() << "no real logs beside the checkout: " << real;
+    std::string strAll;
+    long long nLines = 0;
+    long long nRequests = 0;
+    long long nMalformed = 0;
+    for (const auto& entry : fs::directory_iterator(real)) {
+        if (entry.path().extension() != ".log") continue;
+        const Result alone = Run("--report --tsv " + Quote(entry.path()));
+        ASSERT_EQ(alone.nExit, 0) << entry.path();
+        nLines += TsvValue(alone.strOut, "lines");
+        nRequests += TsvValue(alone.strOut, "requests");
+        nMalformed += TsvValue(alone.strOut, "malformed");
+        strAll += " " + Quote(entry.path());
+    }
+    const Result together = Run("--report --tsv" + strAll);
+    ASSERT_EQ(together.nExit, 0);
+    EXPECT_EQ(TsvValue(together.strOut, "lines"), nLines);
+    EXPECT_EQ(TsvValue(together.strOut, "requests"), nRequests);
+    EXPECT_EQ(TsvValue(together.strOut, "malformed"), nMalformed);
 }
 
 TEST_F(ReportCommand, ALogThatCannotBeReadIsNamedAndNothingPrinted) {
@@ -331,6 +471,28 @@ TEST_F(ReportCommand, ALogThatCannotBeReadIsNamedAndNothingPrinted) {
     EXPECT_EQ(result.nExit, 1);
     EXPECT_EQ(result.strOut, "");
     EXPECT_EQ(result.strErr, "文件读取错误!\n" + (m_dir / "cut.gz").string() + "\n");
+}
+
+// An archive that needs a larger zstd window than the memory bound fails with exit status 1 and a
+// message whose command reads it: zstd decodes it into standard input.
+TEST_F(ReportCommand, AZstdWindowBeyondTheBoundNamesTheCommandThatReadsIt) {
+    const fs::path archive = m_dir / "long.zst";
+    ASSERT_EQ(
+        std::system(("zstd -q --long=31 <" + Quote(kFixtures / "basic.log") + " >" + Quote(archive))
+                        .c_str()),
+        0);
+    const Result result = Run("--report --tsv " + Quote(archive));
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strOut, "");
+    const std::string command = "zstd -dc --long=31 " + archive.string() + " | quelbrin --report -";
+    EXPECT_EQ(result.strErr, archive.string() +
+                                 " 需要 2048 MiB 的 zstd 解压窗口，超过了 128 MiB 的内存上限。\n"
+                                 "请先解压再分析: " +
+                                 command + "\n");
+    WriteFile(m_dir / "as-told.sh", "quelbrin() { " + Quote(QUELBRIN_BINARY) + " \"$@\"; }\n" +
+                                        command + " --tsv >" + Quote(m_dir / "told") + "\n");
+    ASSERT_EQ(std::system(("bash " + Quote(m_dir / "as-told.sh")).c_str()), 0);
+    EXPECT_EQ(ReadFile(m_dir / "told"), ReadFile(kFixtures / "basic.tsv"));
 }
 
 TEST_F(ReportCommand, DoubleDashEndsOptions) {

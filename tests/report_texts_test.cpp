@@ -177,13 +177,13 @@ TEST(HostCaption, CarriesTheRowCount) {
     EXPECT_EQ(FormatHostCaption(1000000), "主机地址分析结果(IP数1000000):");
 }
 
-TEST(Form, ShowsTheCountersAndRefillsTheTablesOnlyWhenTheRunFinished) {
+TEST(Form, ShowsTheCountersAndRefillsTheTablesOnlyWhenTheRunEnded) {
     CLogStatistics stats;
     stats.ParseLine(1, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 200 3000000000)");
     stats.ParseLine(2, "not a log line");
     stats.ParseLine(3, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 404 -)");
     stats.ParseLine(4, "");
-    for (const int nHint : {kHintPlain, kHintRunStarted, kHintRunFinished}) {
+    for (const int nHint : {kHintPlain, kHintRunStarted, kHintRunFinished, kHintRunFailed}) {
         SCOPED_TRACE(nHint);
         FormSnapshot form;
         RefreshForm(stats, nHint, form);
@@ -191,7 +191,8 @@ TEST(Form, ShowsTheCountersAndRefillsTheTablesOnlyWhenTheRunFinished) {
         // At least 2^30 bytes: 3000000000 / 2^30 = 2.7939... GB.
         EXPECT_EQ(form.strTraffic, "2.79 GB");
         EXPECT_EQ(form.strMalformed, "2");
-        const bool bTables = nHint == kHintRunFinished;
+        // A failed run shows the tables of the lines it read, as a finished one does.
+        const bool bTables = nHint == kHintRunFinished || nHint == kHintRunFailed;
         EXPECT_EQ(form.bHasTables, bTables);
         EXPECT_EQ(form.listHost.GetItemCount(), bTables ? 1 : 0);
         EXPECT_EQ(form.listStatus.GetItemCount(), bTables ? 2 : 0);

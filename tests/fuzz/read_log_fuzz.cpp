@@ -99,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const unsigned char mode = pData[0];
     if (mode == 0) {
         const Outcome outcome = Analyse(input.substr(1));
-        // Any bytes end as a complete run or as the read error, never otherwise.
+        // Any bytes end as a complete run, as the read error, or as a zstd frame whose window
+        // is beyond the memory bound (named with the command that reads it), never otherwise.
         Check(outcome.nResult == 1 ? outcome.strMessage.empty()
-                                   : outcome.strMessage == quelbrin::res::kFileReadError);
+                                   : outcome.strMessage == quelbrin::res::kFileReadError ||
+                                         outcome.strMessage.ends_with(" | quelbrin --report -"));
         return 0;
     }
     if (mode > 2) return 0;

@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "WindowTestSupport.h"
@@ -76,6 +79,51 @@ protected:
             pHeader->height() / 2);
         QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, at);
     }
+    // What the form shows: counters, line text, caption and both tables.
+    struct ShownForm {
+        std::map<std::string, std::string> mapFields;
+        std::vector<std::vector<std::string>> vecHostRows;
+        std::vector<std::vector<std::string>> vecStatusRows;
+        bool operator==(const ShownForm&) const = default;
+        friend void PrintTo(const ShownForm& form, std::ostream* os) {
+            for (const auto& [strName, strValue] : form.mapFields)
+                *os << "\n" << strName << " " << strValue;
+            *os << "\n"
+                << form.vecHostRows.size() << " hosts, first "
+                << (form.vecHostRows.empty() ? "-" : form.vecHostRows.front().front()) << "; "
+                << form.vecStatusRows.size() << " statuses, first "
+                << (form.vecStatusRows.empty() ? "-" : form.vecStatusRows.front().front());
+        }
+    };
+    ShownForm Shown() const {
+        ShownForm form;
+        form.mapFields = {{"requests", Text(res::IDC_REQUESTS)},
+                          {"traffic", Text(res::IDC_TRAFFIC)},
+                          {"malformed", Text(res::IDC_MALFORMED)},
+                          {"lines", Text(res::IDC_LINE)},
+                          {"caption", Text(res::IDC_HOST_CAPTION)}};
+        for (int r = 0; r < m_pView->HostTable()->model()->rowCount(); ++r)
+            form.vecHostRows.push_back(Row(*m_pView->HostTable(), r));
+        for (int r = 0; r < m_pView->StatusTable()->model()->rowCount(); ++r)
+            form.vecStatusRows.push_back(Row(*m_pView->StatusTable(), r));
+        return form;
+    }
+    // The same as the report command's records give it.
+    static ShownForm FromRecords(const std::vector<std::vector<std::string>>& records) {
+        ShownForm form;
+        for (auto record : records) {
+            const std::string strKind = record.front();
+            record.erase(record.begin());
+            if (strKind == "host") {
+                form.vecHostRows.push_back(record);
+            } else if (strKind == "status") {
+                form.vecStatusRows.push_back(record);
+            } else if (record.size() == 1 && strKind != "bad") {
+                form.mapFields[strKind] = record.front();
+            }
+        }
+        return form;
+    }
     void OpenAndFinish(const std::string& strPath) {
         ASSERT_TRUE(m_pDoc->OnOpenDocument(strPath));
         m_pView->OnInitialUpdate();
@@ -135,43 +183,71 @@ TEST_F(AnalyzerViewTest, StartsWithZeroCountersAndEmptyTablesWithTheirColumns) {
 TEST_F(AnalyzerViewTest, RunFillsCountersAndBothTablesInTheReportCommandsOrder) {
     const std::string strLog = FixturePath("window.log");
     OpenAndFinish(strLog);
-
-    std::vector<std::vector<std::string>> vecHostRows;
-    std::vector<std::vector<std::string>> vecStatusRows;
-    std::map<std::string, std::string> mapFields;
-    for (auto& record : ReportRecords(strLog)) {
-        const std::string strKind = record.front();
-        record.erase(record.begin());
-        if (strKind == "host") {
-            vecHostRows.push_back(record);
-        } else if (strKind == "status") {
-            vecStatusRows.push_back(record);
-        } else if (record.size() == 1) {
-            mapFields[strKind] = record.front();
-        }
-    }
-    ASSERT_FALSE(vecHostRows.empty());
-    ASSERT_FALSE(vecStatusRows.empty());
-
-    EXPECT_EQ(Text(res::IDC_REQUESTS), mapFields["requests"]);
-    EXPECT_EQ(Text(res::IDC_TRAFFIC), mapFields["traffic"]);
-    EXPECT_EQ(Text(res::IDC_MALFORMED), mapFields["malformed"]);
-    EXPECT_EQ(Text(res::IDC_LINE), mapFields["lines"]);
-    EXPECT_EQ(Text(res::IDC_HOST_CAPTION), mapFields["caption"]);
-
-    ASSERT_EQ(m_pView->HostTable()->model()->rowCount(), static_cast<int>(vecHostRows.size()));
-    for (int r = 0; r < static_cast<int>(vecHostRows.size()); ++r) {
-        EXPECT_EQ(Row(*m_pView->HostTable(), r), vecHostRows[static_cast<std::size_t>(r)])
-            << "host row " << r;
-    }
-    ASSERT_EQ(m_pView->StatusTable()->model()->rowCount(), static_cast<int>(vecStatusRows.size()));
-    for (int r = 0; r < static_cast<int>(vecStatusRows.size()); ++r) {
-        EXPECT_EQ(Row(*m_pView->StatusTable(), r), vecStatusRows[static_cast<std::size_t>(r)])
-            << "status row " << r;
-    }
+    const ShownForm expected = FromRecords(ReportRecords(strLog));
+    ASSERT_FALSE(expected.vecHostRows.empty());
+    ASSERT_FALSE(expected.vecStatusRows.empty());
+    EXPECT_EQ(Shown(), expected);
     // The bar is full at the end of the data.
     EXPECT_EQ(m_pView->m_ctrlProgress->value(), m_pView->m_ctrlProgress->maximum());
     EXPECT_GT(m_pView->m_ctrlProgress->maximum(), 0);
+}
+
+// A run that ends in damaged data leaves one form, the same whichever comes last, the run's end
+// or the window's own update: the line text, the counters and both tables all show the lines read
+// before the damage, beside the read-error message, and nothing of the log shown before.
+TEST_F(AnalyzerViewTest, AFailedRunShowsTheLinesBeforeTheDamageInTheWholeForm) {
+    QTemporaryDir dir;
+    const std::string strDir = dir.path().toStdString();
+    {
+        std::ofstream out(strDir + "/full.log", std::ios::binary);
+        for (int i = 0; i < 40'000; ++i) {
+            out << "10.20." << i % 97 << "." << i % 7 << " - - [10/Oct/2000:13:55:36 -0700] \"GET /"
+                << i << " HTTP/1.0\" " << (i % 11 == 0 ? 404 : 200) << " " << i % 3000 << "\n";
+            if (i % 1000 == 999) out << "not a log line\n";
+        }
+    }
+    // Cut short in the middle of a line; what gzip itself decodes before the cut, to its last
+    // line feed, is what the run must show.
+    const std::string strCut = strDir + "/cut.gz";
+    const std::string strBefore = strDir + "/before-the-damage.log";
+    ASSERT_EQ(std::system(
+                  ("gzip -c '" + strDir + "/full.log' | head -c 200000 >'" + strCut + "'").c_str()),
+              0);
+    const std::string strDecoded = strDir + "/decoded";
+    std::system(("gzip -dc '" + strCut + "' >'" + strDecoded + "' 2>/dev/null").c_str());
+    {
+        std::ifstream in(strDecoded, std::ios::binary);
+        const std::string decoded(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(strBefore, std::ios::binary) << decoded.substr(0, decoded.rfind('\n') + 1);
+    }
+
+    // The run ends before the window's update that follows every open.
+    OpenAndFinish(FixturePath("window.log"));
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(strCut));
+    m_pDoc->m_pAnalyzeThread->Join();
+    m_pView->OnInitialUpdate();
+    QCoreApplication::processEvents();
+    const ShownForm afterTheEnd = Shown();
+
+    // The window's update comes while the run still waits for its data.
+    OpenAndFinish(FixturePath("window.log"));
+    CFifoLog log;
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(log.Path()));
+    m_pView->OnInitialUpdate();
+    ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
+    std::ifstream in(strCut, std::ios::binary);
+    log.Write(std::string(std::istreambuf_iterator<char>(in), {}));
+    log.Finish();
+    FinishRun(*m_pDoc);
+    const ShownForm duringTheRun = Shown();
+
+    // Asked only now: the thread sanitizer cannot follow a QProcess child and the threads after it.
+    const ShownForm expected = FromRecords(ReportRecords(strBefore));
+    ASSERT_GT(expected.vecHostRows.size(), 50U);
+    EXPECT_EQ(afterTheEnd, expected) << "the run ended before the window's update";
+    EXPECT_EQ(duringTheRun, expected) << "the window's update came during the run";
+    EXPECT_EQ(m_pPrompts->vecWarnings,
+              std::vector<std::string>(2, std::string(res::kFileReadError)));
 }
 
 TEST_F(AnalyzerViewTest, HeaderClicksSortDescendingThenAscendingThenDescending) {
