@@ -70,8 +70,11 @@ void Emit(std::string& out, std::string_view text, const ReportWriter& write) {
 }
 
 // Appends the text of rows [0, nRows) that formatRows(text, first, last) makes, in row order.
-// A long table is formatted on two cores: this thread takes the even chunks and does all the
-// writing, another thread formats the odd ones into two buffers that this one writes in turn.
+// A long table is formatted on two cores: this thread writes every chunk in order and formats
+// those that nobody has taken yet; another thread takes the next chunk whenever one of its two
+// buffers is free, and this one writes that buffer when the chunk's turn comes. Nothing waits
+// for a chunk that nobody has begun, so where the second thread cannot start (RunOnTwoCores then
+// runs both sides one after the other) this thread simply formats every chunk itself.
 // formatRows must be safe to run on two threads at once.
 template <typename FormatRows>
 void AppendRowsInChunks(std::string& out, int nRows, const FormatRows& formatRows,
@@ -89,51 +92,69 @@ void AppendRowsInChunks(std::string& out, int nRows, const FormatRows& formatRow
     struct Handoff {
         std::mutex mutex;
         std::condition_variable cvChanged;
+        int nNextChunk = 0;  // chunks before it are taken
         std::string texts[2];
+        int nChunkIn[2] = {-1, -1};  // the chunk a buffer is taken for, or -1 when it is free
         bool bReady[2] = {false, false};
-        bool bDone = false;  // one side has finished or failed: nothing more will change
+        bool bWriterDone = false;  // the writing side has ended (or failed): take nothing more
+        bool bHelperDone = false;  // the other side has ended (or failed): nothing more comes
     } handoff;
     // Whichever way a side ends, the other must not wait for it any longer.
-    const auto finish = [&handoff] {
+    const auto finish = [&handoff](bool Handoff::*pDone) {
         {
             std::lock_guard lock(handoff.mutex);
-            handoff.bDone = true;
+            handoff.*pDone = true;
         }
         handoff.cvChanged.notify_all();
     };
     struct Finally {
-        decltype(finish)& fn;
-        ~Finally() { fn(); }
+        const decltype(finish)& fn;
+        bool Handoff::*pDone;
+        ~Finally() { fn(pDone); }
     };
     RunOnTwoCores(
         [&] {
-            Finally finally{finish};
-            for (int k = 0; k < nChunks; k += 2) {
-                formatRows(out, first(k), last(k));
-                FlushIfFull(out, write);
-                if (k + 1 == nChunks) break;
-                const int nSlot = (k / 2) % 2;
+            Finally finally{finish, &Handoff::bWriterDone};
+            for (int k = 0; k < nChunks; ++k) {
                 std::unique_lock lock(handoff.mutex);
-                handoff.cvChanged.wait(lock,
-                                       [&] { return handoff.bReady[nSlot] || handoff.bDone; });
+                const int nSlot =
+                    handoff.nChunkIn[0] == k ? 0 : (handoff.nChunkIn[1] == k ? 1 : -1);
+                if (nSlot < 0) {
+                    // Not taken by the other side, so it is the next one: format it here.
+                    ++handoff.nNextChunk;
+                    lock.unlock();
+                    formatRows(out, first(k), last(k));
+                    FlushIfFull(out, write);
+                    continue;
+                }
+                // Taken, so the other side runs and will make it (or fail).
+                handoff.cvChanged.wait(
+                    lock, [&] { return handoff.bReady[nSlot] || handoff.bHelperDone; });
                 if (!handoff.bReady[nSlot]) return;  // the other side failed; its error follows
                 lock.unlock();
                 Emit(out, handoff.texts[nSlot], write);
                 lock.lock();
                 handoff.bReady[nSlot] = false;
+                handoff.nChunkIn[nSlot] = -1;
                 lock.unlock();
                 handoff.cvChanged.notify_all();
             }
         },
         [&] {
-            Finally finally{finish};
-            for (int k = 1; k < nChunks; k += 2) {
-                const int nSlot = (k / 2) % 2;
+            Finally finally{finish, &Handoff::bHelperDone};
+            for (;;) {
+                int nSlot = -1;
+                int k = 0;
                 {
                     std::unique_lock lock(handoff.mutex);
-                    handoff.cvChanged.wait(lock,
-                                           [&] { return !handoff.bReady[nSlot] || handoff.bDone; });
-                    if (handoff.bReady[nSlot]) return;
+                    handoff.cvChanged.wait(lock, [&] {
+                        return handoff.bWriterDone || handoff.nChunkIn[0] < 0 ||
+                               handoff.nChunkIn[1] < 0;
+                    });
+                    if (handoff.bWriterDone || handoff.nNextChunk >= nChunks) return;
+                    nSlot = handoff.nChunkIn[0] < 0 ? 0 : 1;
+                    k = handoff.nNextChunk++;
+                    handoff.nChunkIn[nSlot] = k;
                 }
                 handoff.texts[nSlot].clear();
                 formatRows(handoff.texts[nSlot], first(k), last(k));
