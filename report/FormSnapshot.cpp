@@ -14,6 +14,7 @@ namespace quelbrin {
 FormSnapshot::FormSnapshot()
     : strRequests("0"),
       strTraffic("0"),
+      strTrafficBytes("0"),
       strMalformed("0"),
       strHostCaption(res::kHostCaptionInitial) {
     InsertStatusColumns(listStatus);
@@ -23,7 +24,8 @@ FormSnapshot::FormSnapshot()
 bool RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form,
                  const std::atomic<bool>* pStop) {
     form.strRequests = FormatDecimal(stats.m_nRequests);
-    form.strTraffic = FormatTraffic(stats.m_nTotalBytes);
+    form.strTraffic = FormatTraffic(stats.m_nTotalBytes.Value());
+    form.strTrafficBytes = FormatDecimal(stats.m_nTotalBytes.Value());
     form.strMalformed = FormatDecimal(static_cast<std::int64_t>(stats.m_listBadLines.size()));
     form.bHasTables = false;
     if (nHint != kHintRunFinished) return true;

@@ -18,6 +18,7 @@ struct FormSnapshot {
 
     std::string strRequests;
     std::string strTraffic;
+    std::string strTrafficBytes;  // the exact traffic in bytes, in decimal
     std::string strMalformed;
     std::string strLine;  // set by the worker's line reports, not by a refresh
     std::string strHostCaption;

@@ -412,6 +412,7 @@ void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
     std::string out;
     AppendRecord(out, "requests", {form.strRequests});
     AppendRecord(out, "traffic", {form.strTraffic});
+    AppendRecord(out, "bytes", {form.strTrafficBytes});
     AppendRecord(out, "malformed", {form.strMalformed});
     AppendRecord(out, "lines", {form.strLine});
     AppendRecord(out, "caption", {form.strHostCaption});

@@ -108,8 +108,8 @@ void AppendHostRows(const CHostTable& hosts, const std::vector<std::uint32_t>& v
         if (i + kAhead < nLast) hosts.PrefetchEntryAt(vecOrder[i + kAhead]);
         const CHostTable::Entry entry = hosts.EntryAt(vecOrder[i]);
         const CDecimalText hits(entry.counts.nHits);
-        const CDecimalText bytes(entry.counts.nBytes);
-        const CShareText share(static_cast<double>(entry.counts.nBytes), total);
+        const CDecimalText bytes(entry.counts.nBytes.Value());
+        const CShareText share(entry.counts.nBytes.ToDouble(), total);
         const std::string_view cells[] = {entry.host, hits, bytes, share};
         rows.InsertRow(rows.size(), cells);
     }
@@ -119,7 +119,7 @@ bool FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost,
                    const std::atomic<bool>* pStop) {
     const CRedrawOff redrawOff(listHost);
     {
-        const double total = static_cast<double>(stats.m_nTotalBytes);
+        const double total = stats.m_nTotalBytes.ToDouble();
         const std::vector<std::uint32_t> vecOrder = stats.m_mapHosts.SortedOrder();
         if (IsStopped(pStop)) return false;
         const std::size_t nHosts = vecOrder.size();

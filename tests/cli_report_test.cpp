@@ -149,6 +149,7 @@ TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
     EXPECT_EQ(result.strOut,
               "requests\t4\n"
               "traffic\t0 KB\n"
+              "bytes\t400\n"
               "malformed\t2\n"
               "lines\t6\n"
               "caption\t主机地址分析结果(IP数4):\n"
@@ -187,13 +188,39 @@ TEST_F(ReportCommand, AlignsCellsByTheColumnsATerminalGivesThem) {
         << result.strOut;
 }
 
+// Sizes whose sum passes 2^63: the traffic, its exact byte count and the host's bytes are the
+// exact sums, printed in full (the 64-bit sums wrapped to a negative traffic and shares).
+TEST_F(ReportCommand, PrintsExactSumsPastSixtyFourBits) {
+    const std::string strRest = R"( - - [d] "GET / HTTP/1.1" 200 )";
+    WriteFile(m_dir / "huge.log", "h" + strRest + "9223372036854775807\n" + "h" + strRest + "1\n" +
+                                      "g" + strRest + "99999999999999999999\n");
+    const Result result = Run("--report --tsv " + Quote(m_dir / "huge.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut,
+              "requests\t3\n"
+              "traffic\t17179869184.00 GB\n"
+              "bytes\t18446744073709551615\n"
+              "malformed\t0\n"
+              "lines\t3\n"
+              "caption\t主机地址分析结果(IP数2):\n"
+              "host\th\t2\t9223372036854775808\t50.00%\n"
+              "host\tg\t1\t9223372036854775807\t50.00%\n"
+              "status\t200\t3\t100.00%\n");
+    const Result human = Run("--report " + Quote(m_dir / "huge.log"));
+    EXPECT_EQ(human.nExit, 0);
+    EXPECT_NE(human.strOut.find(" 17179869184.00 GB\n"), std::string::npos) << human.strOut;
+    EXPECT_NE(human.strOut.find("\nh              2  9223372036854775808  50.00%\n"),
+              std::string::npos)
+        << human.strOut;
+}
+
 TEST_F(ReportCommand, EmptyLogGivesEmptyTables) {
     WriteFile(m_dir / "empty.log", "");
     const Result result = Run("--report --tsv " + Quote(m_dir / "empty.log"));
     EXPECT_EQ(result.nExit, 0);
-    EXPECT_EQ(
-        result.strOut,
-        "requests\t0\ntraffic\t0 KB\nmalformed\t0\nlines\t0\ncaption\t主机地址分析结果(IP数0):\n");
+    EXPECT_EQ(result.strOut,
+              "requests\t0\ntraffic\t0 "
+              "KB\nbytes\t0\nmalformed\t0\nlines\t0\ncaption\t主机地址分析结果(IP数0):\n");
 }
 
 TEST_F(ReportCommand, UnreadableLogFailsWithTheWindowsMessage) {

@@ -63,11 +63,11 @@ TEST(LargeTables, RefillGivesTheRowsOfInsertingEachHostAndSortingByCount) {
 
     CListCtrlEx expected;
     InsertHostColumns(expected);
-    const double total = static_cast<double>(stats.m_nTotalBytes);
+    const double total = stats.m_nTotalBytes.ToDouble();
     for (const CHostTable::Entry& entry : stats.m_mapHosts.SortedEntries()) {
         const std::string strHits = FormatDecimal(entry.counts.nHits);
-        const std::string strBytes = FormatDecimal(entry.counts.nBytes);
-        const std::string strShare = FormatShare(static_cast<double>(entry.counts.nBytes), total);
+        const std::string strBytes = FormatDecimal(entry.counts.nBytes.Value());
+        const std::string strShare = FormatShare(entry.counts.nBytes.ToDouble(), total);
         const std::string_view cells[] = {entry.host, strHits, strBytes, strShare};
         expected.InsertItem(cells);
     }
