@@ -29,27 +29,86 @@ void FlushIfFull(std::string& out, const ReportWriter& write) {
     }
 }
 
-// For each byte, the letter that follows a backslash in its TSV escape, or 0 when it stands as
-// it is.
+// How each byte of a TSV field is written: as it is (0), as a backslash and a letter, as \xhh
+// (kHex), or, for the lead bytes of the sequences below, after a look at the bytes that follow
+// (kLead). Everything a terminal could take for a control is escaped: the C0 controls and DEL,
+// and the UTF-8 sequences of the C1 controls and of the bidirectional controls, which can
+// reorder what a terminal shows.
+constexpr char kHex = 1;
+constexpr char kLead = 2;
 constexpr auto kTsvEscapes = [] {
     std::array<char, 256> escapes{};
+    for (int c = 0x01; c < 0x20; ++c) escapes[static_cast<std::size_t>(c)] = kHex;
+    escapes[0x7F] = kHex;
     escapes['\\'] = '\\';
     escapes['\t'] = 't';
     escapes['\n'] = 'n';
     escapes['\r'] = 'r';
     escapes['\0'] = '0';
+    escapes[0xC2] = kLead;  // C1 controls: U+0080 to U+009F are C2 80 to C2 9F
+    escapes[0xE2] = kLead;  // U+202A to U+202E are E2 80 AA to AE; U+2066 to U+2069, E2 81 A6 to A9
     return escapes;
 }();
 
-// Writes `field` escaped for TSV at p, which has room for twice its bytes, and returns the end.
+// The length of the C1 or bidirectional control whose UTF-8 sequence starts at p (a kLead
+// byte), or 0 when the bytes there are something else.
+std::size_t ControlSequenceLength(const unsigned char* p, const unsigned char* pEnd) noexcept {
+    if (p[0] == 0xC2) return pEnd - p >= 2 && p[1] >= 0x80 && p[1] <= 0x9F ? 2 : 0;
+    if (pEnd - p < 3) return 0;
+    const bool bEmbedding = p[1] == 0x80 && p[2] >= 0xAA && p[2] <= 0xAE;
+    const bool bIsolate = p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9;
+    return bEmbedding || bIsolate ? 3 : 0;
+}
+
+char* WriteHexEscape(char* p, unsigned char c) noexcept {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    *p++ = '\\';
+    *p++ = 'x';
+    *p++ = kDigits[c >> 4];
+    *p++ = kDigits[c & 0x0F];
+    return p;
+}
+
+// The most bytes WriteTsvField writes for a field of n bytes: every byte as \xhh.
+constexpr std::size_t TsvRoom(std::size_t n) noexcept {
+    return 4 * n;
+}
+
+// Writes the escape of the byte at s (whose kTsvEscapes entry is not 0) at p; advances s past
+// what it escaped. Out of line: almost no field needs it, and the loop below stays small.
+[[gnu::noinline]] char* WriteTsvEscape(char* p, const unsigned char*& s,
+                                       const unsigned char* pEnd) noexcept {
+    const unsigned char c = *s;
+    const char escape = kTsvEscapes[c];
+    if (escape == kHex) {
+        ++s;
+        return WriteHexEscape(p, c);
+    }
+    if (escape == kLead) {
+        const std::size_t n = ControlSequenceLength(s, pEnd);
+        if (n == 0) {
+            *p++ = static_cast<char>(c);
+            ++s;
+        }
+        for (std::size_t i = 0; i < n; ++i) p = WriteHexEscape(p, *s++);
+        return p;
+    }
+    ++s;
+    *p++ = '\\';
+    *p++ = escape;
+    return p;
+}
+
+// Writes `field` escaped for TSV at p, which has room for TsvRoom of its bytes, and returns the
+// end.
 char* WriteTsvField(char* p, std::string_view field) noexcept {
-    for (const char c : field) {
-        const char escape = kTsvEscapes[static_cast<unsigned char>(c)];
-        if (escape == 0) {
-            *p++ = c;
+    const auto* s = reinterpret_cast<const unsigned char*>(field.data());
+    const unsigned char* const pEnd = s + field.size();
+    while (s != pEnd) {
+        if (kTsvEscapes[*s] == 0) [[likely]] {
+            *p++ = static_cast<char>(*s++);
         } else {
-            *p++ = '\\';
-            *p++ = escape;
+            p = WriteTsvEscape(p, s, pEnd);
         }
     }
     return p;
@@ -195,6 +254,12 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& cp) {
     return n;
 }
 
+// The bidirectional embeddings, overrides and isolates: invisible, and they reorder what follows
+// them on a terminal or in a table.
+bool IsBidiControl(char32_t cp) {
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 bool IsWide(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
            (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
@@ -317,7 +382,7 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
 void AppendRecord(std::string& out, std::string_view kind,
                   std::span<const std::string_view> fields) {
     std::size_t nRoom = kind.size() + 1;
-    for (const std::string_view field : fields) nRoom += 1 + 2 * field.size();
+    for (const std::string_view field : fields) nRoom += 1 + TsvRoom(field.size());
     const std::size_t nOld = out.size();
     out.resize(nOld + nRoom);
     char* p = std::copy(kind.begin(), kind.end(), out.data() + nOld);
@@ -356,7 +421,7 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
 
 void AppendTsvField(std::string& out, std::string_view field) {
     const std::size_t nOld = out.size();
-    out.resize(nOld + 2 * field.size());
+    out.resize(nOld + TsvRoom(field.size()));
     out.resize(static_cast<std::size_t>(WriteTsvField(out.data() + nOld, field) - out.data()));
 }
 
@@ -366,7 +431,7 @@ std::string EscapeForTerminal(std::string_view text) {
     while (!text.empty()) {
         char32_t cp = 0;
         const std::size_t n = DecodeUtf8(text, cp);
-        if (n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+        if (n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || IsBidiControl(cp)) {
             AppendHexEscape(out, static_cast<unsigned char>(text.front()));
             text.remove_prefix(1);
         } else {

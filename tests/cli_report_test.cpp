@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace quelbrin {
 namespace {
@@ -168,6 +169,60 @@ TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
     EXPECT_NE(human.strOut.find("\nc\\x0Dd "), std::string::npos);
     EXPECT_NE(human.strOut.find("\nn\\x00m "), std::string::npos);
     EXPECT_NE(human.strOut.find("\nt\\x09u "), std::string::npos);
+}
+
+// Whatever the log holds, neither report sends a terminal a control: no C0 byte but the TAB and
+// LF that lay the records out, no DEL, no C1 control, no bidirectional control. A clipboard write
+// (OSC 52), a screen clear and a right-to-left override come out as escapes.
+TEST_F(ReportCommand, NoControlReachesATerminal) {
+    const std::string strRest = R"( - - [d] "GET / HTTP/1.1" 200 1)";
+    std::string strLog;
+    for (const std::string_view host :
+         {std::string_view("\x1b]52;c;SGVsbG8=\x07"), std::string_view("\x1b[2J"),
+          std::string_view("rtl\xe2\x80\xae"
+                           "evil"),
+          std::string_view("\xe2\x81\xa6iso"), std::string_view("csi\xc2\x9b"),
+          std::string_view("del\x7f")}) {
+        strLog.append(host).append(strRest).append(1, '\n');
+    }
+    for (char c = 1; c < 0x20; ++c)
+        strLog.append(1, 'c').append(1, c).append(strRest).append(1, '\n');
+    WriteFile(m_dir / "controls.log", strLog);
+    const auto controlAt = [](std::string_view text, bool bTsv) -> std::size_t {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '\n' || (bTsv && c == '\t')) continue;
+            if (c < 0x20 || c == 0x7F) return i;
+            const auto next = [&](std::size_t k) {
+                return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+            };
+            if (c == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) return i;
+            if (c == 0xE2 && next(1) == 0x80 && next(2) >= 0xAA && next(2) <= 0xAE) return i;
+            if (c == 0xE2 && next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9) return i;
+        }
+        return std::string_view::npos;
+    };
+    for (const bool bTsv : {true, false}) {
+        SCOPED_TRACE(bTsv ? "tsv" : "human");
+        const Result result =
+            Run(std::string("--report ") + (bTsv ? "--tsv " : "") + Quote(m_dir / "controls.log"));
+        EXPECT_EQ(result.nExit, 0);
+        const std::size_t at = controlAt(result.strOut, bTsv);
+        EXPECT_EQ(at, std::string_view::npos)
+            << testing::PrintToString(result.strOut.substr(at == std::string::npos ? 0 : at, 16));
+        const std::string_view expected[] = {
+            bTsv ? "\\x1b]52;c;SGVsbG8=\\x07\t1" : "\\x1B]52;c;SGVsbG8=\\x07 ",
+            bTsv ? "rtl\\xe2\\x80\\xaeevil\t1" : "rtl\\xE2\\x80\\xAEevil ",
+            bTsv ? "\\xe2\\x81\\xa6iso\t1" : "\\xE2\\x81\\xA6iso ",
+            bTsv ? "csi\\xc2\\x9b\t1" : "csi\\xC2\\x9B ",
+            bTsv ? "del\\x7f\t1" : "del\\x7F ",
+            bTsv ? "c\\x1b\t1" : "c\\x1B ",
+            bTsv ? "c\\t\t1" : "c\\x09 ",
+        };
+        for (const std::string_view text : expected) {
+            EXPECT_NE(result.strOut.find(text), std::string::npos) << text;
+        }
+    }
 }
 
 TEST_F(ReportCommand, AlignsCellsByTheColumnsATerminalGivesThem) {
