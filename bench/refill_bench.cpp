@@ -175,7 +175,7 @@ void BM_WriteReport(benchmark::State& state) {
 
 // The status table of a log with N distinct statuses (a format with the size before the status
 // gives one per size): built in order and sorted once. Inserting each row in its place, as the
-// refill did before, took 16 s for 400,000 statuses and over five minutes for 2,000,000.
+// refill did before, took 14 to 16 s for 400,000 statuses and over five minutes for 2,000,000.
 void BM_RefillDistinctStatuses(benchmark::State& state) {
     const auto nStatuses = static_cast<std::int32_t>(state.range(0));
     CLogStatistics stats;
