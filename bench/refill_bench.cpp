@@ -1,4 +1,5 @@
-// The hint 3 refill for a million hosts, beside the analysis of the log that produced them.
+// The hint 3 refill for a million hosts, beside the analysis of the log that produced them, and
+// the status table of a log with hundreds of thousands of distinct statuses.
 //
 // A deterministic log with 1,000,000 distinct hosts (IPv4 and IPv6, most seen once or twice, a
 // few heavy ones) is written to a temporary file. BM_AnalyzeLog runs the worker over it, as the
@@ -20,6 +21,7 @@
 #include "engine/AnalysisView.h"
 #include "engine/AnalyzeLogThread.h"
 #include "engine/LogAnalyzerDoc.h"
+#include "engine/LogStatistics.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportPrinter.h"
@@ -171,8 +173,45 @@ void BM_WriteReport(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(nBytes);
 }
 
+// The status table of a log with N distinct statuses (a format with the size before the status
+// gives one per size): built in order and sorted once. Inserting each row in its place, as the
+// refill did before, took 14 to 16 s for 400,000 statuses and over five minutes for 2,000,000.
+void BM_RefillDistinctStatuses(benchmark::State& state) {
+    const auto nStatuses = static_cast<std::int32_t>(state.range(0));
+    CLogStatistics stats;
+    std::mt19937_64 random(20261220);
+    std::vector<std::int32_t> vecStatuses(static_cast<std::size_t>(nStatuses));
+    for (std::int32_t i = 0; i < nStatuses; ++i)
+        vecStatuses[static_cast<std::size_t>(i)] = 1000 + i;
+    std::shuffle(vecStatuses.begin(), vecStatuses.end(), random);
+    for (const std::int32_t nStatus : vecStatuses) {
+        const int nHits = 1 + static_cast<int>(random() % 3);
+        for (int h = 0; h < nHits; ++h) stats.m_mapStatusCount.Increment(nStatus);
+        stats.m_nRequests += nHits;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pStatus = std::make_unique<CListCtrlEx>();
+        auto pHost = std::make_unique<CListCtrlEx>();
+        InsertStatusColumns(*pStatus);
+        InsertHostColumns(*pHost);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RefillTables(stats, *pStatus, *pHost));
+        state.PauseTiming();
+        pStatus.reset();
+        pHost.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(stats.m_mapStatusCount.size());
+}
+
 BENCHMARK(BM_AnalyzeLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefillTables)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefillDistinctStatuses)
+    ->Arg(400000)
+    ->Arg(2000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_SortedHostEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortHostsByCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteReport)

@@ -138,7 +138,9 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     view.SetProgressPos(progress(progress.nSize));
     view.SetLineText(CDecimalText(n));
     view.Refresh(kHintRunFinished);
-    doc.m_bStop = true;
+    // A stop that came during the refill (File New, closing the window) cut it short: the run
+    // was stopped, not finished.
+    if (doc.m_bStop.exchange(true)) return 0;
     return 1;
 }
 

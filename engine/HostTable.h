@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ExactSum.h"
 #include "engine/ZeroedPages.h"
 
 namespace quelbrin {
@@ -15,7 +16,7 @@ std::uint64_t HashBytes(std::string_view bytes) noexcept;
 // on which hosts exist.
 struct HostCounts {
     std::uint64_t nHits = 0;
-    std::int64_t nBytes = 0;  // sum of sign-extended sizes, wrapping in two's complement
+    CExactSum nBytes;  // the exact sum of the sizes, negative ones included
 };
 
 // Hash table from the raw host bytes of a log line to its counters. Lookups are by byte view and
@@ -64,7 +65,7 @@ public:
     // Every entry, ordered by unsigned byte order of the host text. The views point into the
     // table: they stay valid until it changes.
     std::vector<Entry> SortedEntries() const;
-    // The same as entry numbers for EntryAt, four bytes each instead of thirty-two: two million
+    // The same as entry numbers for EntryAt, four bytes each instead of forty: two million
     // hosts are listed in 8 MB.
     std::vector<std::uint32_t> SortedOrder() const;
     // Starts loading entry n, for a walk in another order than arrival.
@@ -94,8 +95,9 @@ private:
             return {nKeyLen <= kInlineKey ? szInline : pKey, nKeyLen};
         }
     };
-    // 2^18 entries of 40 bytes fill five huge pages exactly.
+    // 2^18 entries of 48 bytes fill six huge pages exactly.
     static constexpr std::size_t kEntriesPerBlockShift = 18;
+    static_assert(sizeof(Stored) == 48);
 
     // A slot is 0 when empty, else the lower half of the key's hash above the entry's index plus
     // one. Eight slots share a cache line, so a probe rarely leaves the first one; growing writes

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/WorkerThread.h"
 
 namespace quelbrin {
+
+class IAnalysisView;
 
 // The one document: the statistics of the current log and the run that fills them.
 //
@@ -23,8 +26,10 @@ public:
         return std::shared_ptr<CLogAnalyzerDoc>(new CLogAnalyzerDoc());
     }
 
-    // Resets the statistics and shows zeros. A run in progress is stopped and waited for first:
-    // the statistics are never reset while the worker writes them.
+    // Resets the statistics and shows zeros. A run in progress is asked to stop and given up to
+    // kCloseWaitMs to end (every step of a run looks at the stop flag many times a second). The
+    // statistics are never reset while the worker writes them: a run that has not ended by then
+    // resets them itself as it ends, and its view shows the zeros.
     bool OnNewDocument() override;
     // Starts the analysis of `strPath` and returns at once; false while a run is in progress
     // or when the file cannot be opened.
@@ -51,7 +56,14 @@ public:
 private:
     CLogAnalyzerDoc() = default;
 
+    // On the worker's thread once the run has returned: from here on it writes nothing, unless
+    // File New left the reset to it.
+    void EndRun(IAnalysisView* pView);
+
     std::vector<std::string> m_vecLogPaths;
+    std::mutex m_mutexRun;             // guards the two flags below
+    bool m_bRunWrites = false;         // a run has started and not yet reached EndRun
+    bool m_bResetWhenRunEnds = false;  // File New gave up waiting: the run resets at its end
 };
 
 }  // namespace quelbrin

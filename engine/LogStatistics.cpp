@@ -150,14 +150,9 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
         m_pLastCounts = found.pCounts;
     }
     ++m_pLastCounts->nHits;
-    // Unsigned arithmetic: a byte count wraps around instead of overflowing.
-    m_pLastCounts->nBytes =
-        static_cast<std::int64_t>(static_cast<std::uint64_t>(m_pLastCounts->nBytes) +
-                                  static_cast<std::uint64_t>(parsed.nSize));
-    if (parsed.nSize >= 0) {
-        m_nTotalBytes = static_cast<std::int64_t>(static_cast<std::uint64_t>(m_nTotalBytes) +
-                                                  static_cast<std::uint64_t>(parsed.nSize));
-    }
+    // Each size is a saturated 64-bit value; the sums are exact, however far past 2^63 they go.
+    m_pLastCounts->nBytes += parsed.nSize;
+    if (parsed.nSize >= 0) m_nTotalBytes += parsed.nSize;
     ++m_nRequests;
     return 1;
 }
@@ -167,7 +162,7 @@ void CLogStatistics::ResetStatistics() {
     m_mapHosts.clear();
     m_listBadLines.clear();
     m_listBadLines.shrink_to_fit();
-    m_nTotalBytes = 0;
+    m_nTotalBytes = {};
     m_nRequests = 0;
     m_strLastHost = {};
     m_pLastCounts = nullptr;

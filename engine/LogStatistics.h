@@ -22,7 +22,7 @@ struct ParsedLine {
 // Invariants after every ParseLine or ResetStatistics:
 //  - the sum of the hosts' hit counts, the sum of the status counts and m_nRequests are equal;
 //  - m_nRequests + m_listBadLines.size() is the number of lines parsed since the last reset.
-// Counters are 64-bit and wrap in two's complement rather than overflow.
+// Counts are 64-bit; byte sums are exact (CExactSum), whatever the sizes.
 class CLogStatistics {
 public:
     // Folds one line (without its terminator) into the tables. Returns 1 when the line was
@@ -39,7 +39,7 @@ public:
     CStatusTable m_mapStatusCount;   // status code -> requests
     CLineNumberList m_listBadLines;  // 1-based numbers of malformed lines, in order
     std::int64_t m_nRequests = 0;    // well-formed lines
-    std::int64_t m_nTotalBytes = 0;  // sum of the non-negative sizes
+    CExactSum m_nTotalBytes;         // sum of the non-negative sizes
 
 private:
     // Consecutive lines often come from the same client: remember the counters that the last

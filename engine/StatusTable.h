@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -27,8 +28,10 @@ public:
     bool empty() const noexcept { return size() == 0; }
     void clear() noexcept;
 
-    // (status, count) pairs in ascending numeric order of the status.
-    std::vector<std::pair<std::int32_t, std::int64_t>> Entries() const;
+    // (status, count) pairs in ascending numeric order of the status. With a stop flag, the walk
+    // through hundreds of thousands of statuses ends early once it is set, with some of them.
+    std::vector<std::pair<std::int32_t, std::int64_t>> Entries(
+        const std::atomic<bool>* pStop = nullptr) const;
 
 private:
     static constexpr std::int32_t kDirect = 1000;

@@ -1,5 +1,8 @@
 #include "report/FormSnapshot.h"
 
+#include <optional>
+#include <utility>
+
 #include "engine/AnalysisView.h"
 #include "engine/LogStatistics.h"
 #include "report/ReportTexts.h"
@@ -11,18 +14,27 @@ namespace quelbrin {
 FormSnapshot::FormSnapshot()
     : strRequests("0"),
       strTraffic("0"),
+      strTrafficBytes("0"),
       strMalformed("0"),
       strHostCaption(res::kHostCaptionInitial) {
     InsertStatusColumns(listStatus);
     InsertHostColumns(listHost);
 }
 
-void RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form) {
+bool RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form,
+                 const std::atomic<bool>* pStop) {
     form.strRequests = FormatDecimal(stats.m_nRequests);
-    form.strTraffic = FormatTraffic(stats.m_nTotalBytes);
+    form.strTraffic = FormatTraffic(stats.m_nTotalBytes.Value());
+    form.strTrafficBytes = FormatDecimal(stats.m_nTotalBytes.Value());
     form.strMalformed = FormatDecimal(static_cast<std::int64_t>(stats.m_listBadLines.size()));
-    form.bHasTables = nHint == kHintRunFinished || nHint == kHintRunFailed;
-    if (form.bHasTables) form.strHostCaption = RefillTables(stats, form.listStatus, form.listHost);
+    form.bHasTables = false;
+    if (nHint != kHintRunFinished && nHint != kHintRunFailed) return true;
+    std::optional<std::string> strCaption =
+        RefillTables(stats, form.listStatus, form.listHost, pStop);
+    if (!strCaption) return false;
+    form.strHostCaption = std::move(*strCaption);
+    form.bHasTables = true;
+    return true;
 }
 
 }  // namespace quelbrin

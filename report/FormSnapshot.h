@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "report/ListCtrlEx.h"
@@ -17,6 +18,7 @@ struct FormSnapshot {
 
     std::string strRequests;
     std::string strTraffic;
+    std::string strTrafficBytes;  // the exact traffic in bytes, in decimal
     std::string strMalformed;
     std::string strLine;  // set by the worker's line reports, not by a refresh
     std::string strHostCaption;
@@ -25,8 +27,10 @@ struct FormSnapshot {
     CListCtrlEx listHost;
 };
 
-// The view's update with nHint: the counters always; on kHintRunFinished and kHintRunFailed also
-// both tables, refilled from the statistics, and the host caption.
-void RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form);
+// The view's update with nHint: the counters always; on kHintRunFinished and kHintRunFailed
+// also both tables, refilled from the statistics, and the host caption. False when *pStop was set during the
+// refill, which then gave up: the form's tables are not to be shown (bHasTables is false).
+bool RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form,
+                 const std::atomic<bool>* pStop = nullptr);
 
 }  // namespace quelbrin

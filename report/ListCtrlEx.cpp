@@ -207,15 +207,25 @@ bool IdenticalTexts(const SortItem& a, const SortItem& b, int nSortType, TextOf 
 template <typename CellOf>
 class CKeySort {
 public:
-    CKeySort(SortItem* pItems, bool bAscending, int nSortType, CellOf cellOf)
-        : m_pItems(pItems), m_bAscending(bAscending), m_nSortType(nSortType), m_cellOf(cellOf) {}
+    CKeySort(SortItem* pItems, bool bAscending, int nSortType, CellOf cellOf,
+             const std::atomic<bool>* pStop)
+        : m_pItems(pItems),
+          m_bAscending(bAscending),
+          m_nSortType(nSortType),
+          m_cellOf(cellOf),
+          m_pStop(pStop) {}
+
+    // Whether the sort was asked to stop; once it is, every range is left as it is.
+    bool StopAsked() const noexcept {
+        return m_pStop != nullptr && m_pStop->load(std::memory_order_relaxed);
+    }
 
     void Sort(int low, int high) {
         // The two halves left by a partition are disjoint, so the order in which they are sorted
         // does not change the result: recurse into the smaller one and loop on the larger one,
         // which keeps the depth logarithmic on a million rows.
         while (low < high) {
-            if (IsSortedAsItIs(low, high)) return;
+            if (StopAsked() || IsSortedAsItIs(low, high)) return;
             const auto [lo, hi] = Partition(low, high);
             SortSmallerSide(low, high, lo, hi);
         }
@@ -248,7 +258,7 @@ public:
                 ++shared.nBusy;
                 lock.unlock();
                 while (last - first >= kShareFrom) {
-                    if (IsSortedAsItIs(first, last)) {
+                    if (StopAsked() || IsSortedAsItIs(first, last)) {
                         first = last;  // nothing left to sort, nor to ask again below
                         break;
                     }
@@ -345,6 +355,7 @@ private:
     bool m_bAscending;
     int m_nSortType;
     CellOf m_cellOf;
+    const std::atomic<bool>* m_pStop;
 };
 
 // The rows of the items in their order, or in the reverse order.
@@ -416,7 +427,8 @@ int CListCtrlEx::Compare(std::string_view a, std::string_view b, int nSortType) 
                         [&](const SortItem& item) { return item.nRow == 0 ? a : b; });
 }
 
-bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
+bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high,
+                                const std::atomic<bool>* pStop) {
     if (nCol < 0 || nCol >= GetColumnCount()) return false;
     const int nSortType = m_mapColType.try_emplace(nCol, 0).first->second;
     if (high == -1) high = GetItemCount() - 1;
@@ -429,15 +441,21 @@ bool CListCtrlEx::SortTextItems(int nCol, bool bAscending, int low, int high) {
     // of millions of rows sorts without a call per moved row.
     const bool bObserved = IsObserved();
     if (bObserved) m_pObserver->OnRowsAboutToBeSorted();
-    const std::vector<int> vecOrder =
-        SortedOrder(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high);
-    PermuteRows(low, vecOrder);
+    std::vector<int> vecOrder =
+        SortedOrder(static_cast<std::size_t>(nCol), nSortType, bAscending, low, high, pStop);
+    const bool bStopped = pStop != nullptr && pStop->load(std::memory_order_relaxed);
+    if (bStopped) {
+        // A sort that gave up moves no row.
+        for (std::size_t i = 0; i < vecOrder.size(); ++i) vecOrder[i] = low + static_cast<int>(i);
+    } else {
+        PermuteRows(low, vecOrder);
+    }
     if (bObserved) m_pObserver->OnRowsSorted(low, vecOrder);
-    return true;
+    return !bStopped;
 }
 
 std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
-                                          int high) const {
+                                          int high, const std::atomic<bool>* pStop) const {
     // After a sort the rows' cells lie scattered in memory: ask for the cells of rows a little
     // ahead while this one is read, so that the reads overlap instead of waiting in turn. A long
     // range is read in two halves at once.
@@ -458,7 +476,7 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
         SortDistinctTexts(vecItems, bAscending, cellOf, vecOrder)) {
         return vecOrder;
     }
-    CKeySort<decltype(cellOf)> sort(vecItems.begin(), bAscending, nSortType, cellOf);
+    CKeySort<decltype(cellOf)> sort(vecItems.begin(), bAscending, nSortType, cellOf, pStop);
     sort.SortOnTwoCores(0, high - low);
     RowsOf(vecItems, true, vecOrder);
     return vecOrder;

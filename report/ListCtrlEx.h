@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -83,8 +84,10 @@ public:
     static int Compare(std::string_view a, std::string_view b, int nSortType);
 
     // Quicksort of rows low..high by column nCol, exchanging whole rows. False when nCol is not a
-    // column or the range holds fewer than two rows.
-    bool SortTextItems(int nCol, bool bAscending, int low = 0, int high = -1);
+    // column or the range holds fewer than two rows. With a stop flag the sort looks at it once
+    // per partition and, once it is set, gives up and leaves the rows as they were (false too).
+    bool SortTextItems(int nCol, bool bAscending, int low = 0, int high = -1,
+                       const std::atomic<bool>* pStop = nullptr);
 
     // A click on header nCol: descending first, then toggling on each further click.
     void OnColumnClick(int nCol);
@@ -136,7 +139,7 @@ private:
     // The quicksort of rows low..high by column nCol, run on the rows' keys: element i is the
     // index of the row that belongs at low + i.
     std::vector<int> SortedOrder(std::size_t nCol, int nSortType, bool bAscending, int low,
-                                 int high) const;
+                                 int high, const std::atomic<bool>* pStop) const;
     // Moves the row vecOrder[i] to nFirst + i for every i, as exchanges would have moved it.
     void PermuteRows(int nFirst, const std::vector<int>& vecOrder);
     std::string_view Cell(int nRow, std::size_t nCol) const {

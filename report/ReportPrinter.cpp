@@ -29,27 +29,86 @@ void FlushIfFull(std::string& out, const ReportWriter& write) {
     }
 }
 
-// For each byte, the letter that follows a backslash in its TSV escape, or 0 when it stands as
-// it is.
+// How each byte of a TSV field is written: as it is (0), as a backslash and a letter, as \xhh
+// (kHex), or, for the lead bytes of the sequences below, after a look at the bytes that follow
+// (kLead). Everything a terminal could take for a control is escaped: the C0 controls and DEL,
+// and the UTF-8 sequences of the C1 controls and of the bidirectional controls, which can
+// reorder what a terminal shows.
+constexpr char kHex = 1;
+constexpr char kLead = 2;
 constexpr auto kTsvEscapes = [] {
     std::array<char, 256> escapes{};
+    for (int c = 0x01; c < 0x20; ++c) escapes[static_cast<std::size_t>(c)] = kHex;
+    escapes[0x7F] = kHex;
     escapes['\\'] = '\\';
     escapes['\t'] = 't';
     escapes['\n'] = 'n';
     escapes['\r'] = 'r';
     escapes['\0'] = '0';
+    escapes[0xC2] = kLead;  // C1 controls: U+0080 to U+009F are C2 80 to C2 9F
+    escapes[0xE2] = kLead;  // U+202A to U+202E are E2 80 AA to AE; U+2066 to U+2069, E2 81 A6 to A9
     return escapes;
 }();
 
-// Writes `field` escaped for TSV at p, which has room for twice its bytes, and returns the end.
+// The length of the C1 or bidirectional control whose UTF-8 sequence starts at p (a kLead
+// byte), or 0 when the bytes there are something else.
+std::size_t ControlSequenceLength(const unsigned char* p, const unsigned char* pEnd) noexcept {
+    if (p[0] == 0xC2) return pEnd - p >= 2 && p[1] >= 0x80 && p[1] <= 0x9F ? 2 : 0;
+    if (pEnd - p < 3) return 0;
+    const bool bEmbedding = p[1] == 0x80 && p[2] >= 0xAA && p[2] <= 0xAE;
+    const bool bIsolate = p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9;
+    return bEmbedding || bIsolate ? 3 : 0;
+}
+
+char* WriteHexEscape(char* p, unsigned char c) noexcept {
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    *p++ = '\\';
+    *p++ = 'x';
+    *p++ = kDigits[c >> 4];
+    *p++ = kDigits[c & 0x0F];
+    return p;
+}
+
+// The most bytes WriteTsvField writes for a field of n bytes: every byte as \xhh.
+constexpr std::size_t TsvRoom(std::size_t n) noexcept {
+    return 4 * n;
+}
+
+// Writes the escape of the byte at s (whose kTsvEscapes entry is not 0) at p; advances s past
+// what it escaped. Out of line: almost no field needs it, and the loop below stays small.
+[[gnu::noinline]] char* WriteTsvEscape(char* p, const unsigned char*& s,
+                                       const unsigned char* pEnd) noexcept {
+    const unsigned char c = *s;
+    const char escape = kTsvEscapes[c];
+    if (escape == kHex) {
+        ++s;
+        return WriteHexEscape(p, c);
+    }
+    if (escape == kLead) {
+        const std::size_t n = ControlSequenceLength(s, pEnd);
+        if (n == 0) {
+            *p++ = static_cast<char>(c);
+            ++s;
+        }
+        for (std::size_t i = 0; i < n; ++i) p = WriteHexEscape(p, *s++);
+        return p;
+    }
+    ++s;
+    *p++ = '\\';
+    *p++ = escape;
+    return p;
+}
+
+// Writes `field` escaped for TSV at p, which has room for TsvRoom of its bytes, and returns the
+// end.
 char* WriteTsvField(char* p, std::string_view field) noexcept {
-    for (const char c : field) {
-        const char escape = kTsvEscapes[static_cast<unsigned char>(c)];
-        if (escape == 0) {
-            *p++ = c;
+    const auto* s = reinterpret_cast<const unsigned char*>(field.data());
+    const unsigned char* const pEnd = s + field.size();
+    while (s != pEnd) {
+        if (kTsvEscapes[*s] == 0) [[likely]] {
+            *p++ = static_cast<char>(*s++);
         } else {
-            *p++ = '\\';
-            *p++ = escape;
+            p = WriteTsvEscape(p, s, pEnd);
         }
     }
     return p;
@@ -70,8 +129,11 @@ void Emit(std::string& out, std::string_view text, const ReportWriter& write) {
 }
 
 // Appends the text of rows [0, nRows) that formatRows(text, first, last) makes, in row order.
-// A long table is formatted on two cores: this thread takes the even chunks and does all the
-// writing, another thread formats the odd ones into two buffers that this one writes in turn.
+// A long table is formatted on two cores: this thread writes every chunk in order and formats
+// those that nobody has taken yet; another thread takes the next chunk whenever one of its two
+// buffers is free, and this one writes that buffer when the chunk's turn comes. Nothing waits
+// for a chunk that nobody has begun, so where the second thread cannot start (RunOnTwoCores then
+// runs both sides one after the other) this thread simply formats every chunk itself.
 // formatRows must be safe to run on two threads at once.
 template <typename FormatRows>
 void AppendRowsInChunks(std::string& out, int nRows, const FormatRows& formatRows,
@@ -89,51 +151,69 @@ void AppendRowsInChunks(std::string& out, int nRows, const FormatRows& formatRow
     struct Handoff {
         std::mutex mutex;
         std::condition_variable cvChanged;
+        int nNextChunk = 0;  // chunks before it are taken
         std::string texts[2];
+        int nChunkIn[2] = {-1, -1};  // the chunk a buffer is taken for, or -1 when it is free
         bool bReady[2] = {false, false};
-        bool bDone = false;  // one side has finished or failed: nothing more will change
+        bool bWriterDone = false;  // the writing side has ended (or failed): take nothing more
+        bool bHelperDone = false;  // the other side has ended (or failed): nothing more comes
     } handoff;
     // Whichever way a side ends, the other must not wait for it any longer.
-    const auto finish = [&handoff] {
+    const auto finish = [&handoff](bool Handoff::*pDone) {
         {
             std::lock_guard lock(handoff.mutex);
-            handoff.bDone = true;
+            handoff.*pDone = true;
         }
         handoff.cvChanged.notify_all();
     };
     struct Finally {
-        decltype(finish)& fn;
-        ~Finally() { fn(); }
+        const decltype(finish)& fn;
+        bool Handoff::*pDone;
+        ~Finally() { fn(pDone); }
     };
     RunOnTwoCores(
         [&] {
-            Finally finally{finish};
-            for (int k = 0; k < nChunks; k += 2) {
-                formatRows(out, first(k), last(k));
-                FlushIfFull(out, write);
-                if (k + 1 == nChunks) break;
-                const int nSlot = (k / 2) % 2;
+            Finally finally{finish, &Handoff::bWriterDone};
+            for (int k = 0; k < nChunks; ++k) {
                 std::unique_lock lock(handoff.mutex);
-                handoff.cvChanged.wait(lock,
-                                       [&] { return handoff.bReady[nSlot] || handoff.bDone; });
+                const int nSlot =
+                    handoff.nChunkIn[0] == k ? 0 : (handoff.nChunkIn[1] == k ? 1 : -1);
+                if (nSlot < 0) {
+                    // Not taken by the other side, so it is the next one: format it here.
+                    ++handoff.nNextChunk;
+                    lock.unlock();
+                    formatRows(out, first(k), last(k));
+                    FlushIfFull(out, write);
+                    continue;
+                }
+                // Taken, so the other side runs and will make it (or fail).
+                handoff.cvChanged.wait(
+                    lock, [&] { return handoff.bReady[nSlot] || handoff.bHelperDone; });
                 if (!handoff.bReady[nSlot]) return;  // the other side failed; its error follows
                 lock.unlock();
                 Emit(out, handoff.texts[nSlot], write);
                 lock.lock();
                 handoff.bReady[nSlot] = false;
+                handoff.nChunkIn[nSlot] = -1;
                 lock.unlock();
                 handoff.cvChanged.notify_all();
             }
         },
         [&] {
-            Finally finally{finish};
-            for (int k = 1; k < nChunks; k += 2) {
-                const int nSlot = (k / 2) % 2;
+            Finally finally{finish, &Handoff::bHelperDone};
+            for (;;) {
+                int nSlot = -1;
+                int k = 0;
                 {
                     std::unique_lock lock(handoff.mutex);
-                    handoff.cvChanged.wait(lock,
-                                           [&] { return !handoff.bReady[nSlot] || handoff.bDone; });
-                    if (handoff.bReady[nSlot]) return;
+                    handoff.cvChanged.wait(lock, [&] {
+                        return handoff.bWriterDone || handoff.nChunkIn[0] < 0 ||
+                               handoff.nChunkIn[1] < 0;
+                    });
+                    if (handoff.bWriterDone || handoff.nNextChunk >= nChunks) return;
+                    nSlot = handoff.nChunkIn[0] < 0 ? 0 : 1;
+                    k = handoff.nNextChunk++;
+                    handoff.nChunkIn[nSlot] = k;
                 }
                 handoff.texts[nSlot].clear();
                 formatRows(handoff.texts[nSlot], first(k), last(k));
@@ -172,6 +252,12 @@ std::size_t DecodeUtf8(std::string_view text, char32_t& cp) {
     }
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     return n;
+}
+
+// The bidirectional embeddings, overrides and isolates: invisible, and they reorder what follows
+// them on a terminal or in a table.
+bool IsBidiControl(char32_t cp) {
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 bool IsWide(char32_t cp) {
@@ -296,7 +382,7 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
 void AppendRecord(std::string& out, std::string_view kind,
                   std::span<const std::string_view> fields) {
     std::size_t nRoom = kind.size() + 1;
-    for (const std::string_view field : fields) nRoom += 1 + 2 * field.size();
+    for (const std::string_view field : fields) nRoom += 1 + TsvRoom(field.size());
     const std::size_t nOld = out.size();
     out.resize(nOld + nRoom);
     char* p = std::copy(kind.begin(), kind.end(), out.data() + nOld);
@@ -335,7 +421,7 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
 
 void AppendTsvField(std::string& out, std::string_view field) {
     const std::size_t nOld = out.size();
-    out.resize(nOld + 2 * field.size());
+    out.resize(nOld + TsvRoom(field.size()));
     out.resize(static_cast<std::size_t>(WriteTsvField(out.data() + nOld, field) - out.data()));
 }
 
@@ -345,7 +431,7 @@ std::string EscapeForTerminal(std::string_view text) {
     while (!text.empty()) {
         char32_t cp = 0;
         const std::size_t n = DecodeUtf8(text, cp);
-        if (n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
+        if (n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || IsBidiControl(cp)) {
             AppendHexEscape(out, static_cast<unsigned char>(text.front()));
             text.remove_prefix(1);
         } else {
@@ -391,6 +477,7 @@ void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
     std::string out;
     AppendRecord(out, "requests", {form.strRequests});
     AppendRecord(out, "traffic", {form.strTraffic});
+    AppendRecord(out, "bytes", {form.strTrafficBytes});
     AppendRecord(out, "malformed", {form.strMalformed});
     AppendRecord(out, "lines", {form.strLine});
     AppendRecord(out, "caption", {form.strHostCaption});

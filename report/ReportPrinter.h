@@ -22,11 +22,14 @@ void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write);
 void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
                     const ReportWriter& write);
 
-// Appends `field` with backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0; every other
-// byte unchanged.
+// Appends `field` with backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0, the other
+// C0 controls and DEL as \xhh, and each byte of the UTF-8 sequence of a C1 control (U+0080 to
+// U+009F) or a bidirectional control (U+202A to U+202E, U+2066 to U+2069) as \xhh (lowercase
+// hexadecimal); every other byte unchanged.
 void AppendTsvField(std::string& out, std::string_view field);
 
-// A cell for a terminal: control bytes and bytes that are not part of valid UTF-8 as \xHH,
+// A cell for a terminal (and for the window's tables): control bytes, C1 controls,
+// bidirectional controls and bytes that are not part of valid UTF-8 as \xHH, one per byte,
 // everything else unchanged.
 std::string EscapeForTerminal(std::string_view text);
 

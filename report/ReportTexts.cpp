@@ -105,8 +105,13 @@ std::string FormatDecimal(std::uint64_t n) {
     return std::string(CDecimalText(n));
 }
 
-std::string FormatTraffic(std::int64_t nTotalBytes) {
-    // The products are formed from the full 64-bit value; scaling by a power of two is exact.
+std::string FormatDecimal(Int128 n) {
+    return std::string(CDecimalText(n));
+}
+
+std::string FormatTraffic(Int128 nTotalBytes) {
+    // The products are formed from the full value (rounded once, to the nearest double, exactly as
+    // the conversion of a 64-bit value is); scaling by a power of two is exact.
     const double total = static_cast<double>(nTotalBytes);
     const double gigabytes = total / static_cast<double>(kGiB);
     if (nTotalBytes >= k4GiB) return FormatFixed(gigabytes, 2) + " GB";

@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ExactSum.h"
+
 namespace quelbrin {
 
 // The traffic counter: KB without decimals below 1 MiB (and for a negative total), MB with two
-// decimals below 1 GiB, GB with two decimals above.
-std::string FormatTraffic(std::int64_t nTotalBytes);
+// decimals below 1 GiB, GB with two decimals above; computed in floating point from the exact
+// value, which may lie beyond 64 bits.
+std::string FormatTraffic(Int128 nTotalBytes);
 
 // "%.2f%%" of part * 100 / whole, exact ties rounded away from zero; "0.00%" when whole is 0.
 std::string FormatShare(double part, double whole);
@@ -36,8 +39,9 @@ std::string FormatHostCaption(std::int64_t nHostRows);
 // halfway between two outputs rounds away from zero.
 std::string FormatFixed(double value, int nDecimals);
 
-// A 64-bit integer in decimal, as "%lld" writes it.
+// A 64-bit integer in decimal, as "%lld" writes it; a 128-bit sum in full.
 std::string FormatDecimal(std::int64_t n);
 std::string FormatDecimal(std::uint64_t n);
+std::string FormatDecimal(Int128 n);
 
 }  // namespace quelbrin

@@ -1,8 +1,11 @@
 #include "report/TableRefill.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
+#include "engine/ByteOrder.h"
 #include "engine/DecimalText.h"
 #include "engine/LogStatistics.h"
 #include "engine/TwoCores.h"
@@ -15,43 +18,110 @@ namespace {
 
 // The column both tables open sorted by: the count, highest first.
 constexpr int kCountColumn = 1;
+// Rows built between two looks at the stop flag: a few milliseconds of work.
+constexpr std::size_t kRowsPerStopCheck = 1 << 12;
 
-void FillStatusTable(const CLogStatistics& stats, CListCtrlEx& listStatus) {
-    listStatus.SetRedraw(false);
-    listStatus.DeleteAllItems();
-    const double requests = static_cast<double>(stats.m_nRequests);
-    for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries()) {
-        const std::string strStatus = FormatDecimal(std::int64_t{nStatus});
-        const std::string strCount = FormatDecimal(nCount);
-        const std::string strShare = FormatShare(static_cast<double>(nCount), requests);
-        const std::string_view cells[] = {strStatus, strCount, strShare};
-        listStatus.InsertItem(cells);
-    }
-    listStatus.SortTextItems(kCountColumn, false, 0, -1);
-    listStatus.SetRedraw(true);
+bool IsStopped(const std::atomic<bool>* pStop) noexcept {
+    return pStop != nullptr && pStop->load(std::memory_order_relaxed);
 }
 
-// Rows [nFirst, nLast) of the host table, hosts in key order, appended to `rows`.
+// Redraw off while a table is refilled, and on again however the refill ends: an observer hears
+// one reset around the whole refill.
+class CRedrawOff {
+public:
+    explicit CRedrawOff(CListCtrlEx& list) : m_list(list) { m_list.SetRedraw(false); }
+    ~CRedrawOff() { m_list.SetRedraw(true); }
+    CRedrawOff(const CRedrawOff&) = delete;
+    CRedrawOff& operator=(const CRedrawOff&) = delete;
+
+private:
+    CListCtrlEx& m_list;
+};
+
+// The status rows in the order the list keeps rows as they are inserted one by one: ascending
+// unsigned byte order of their first cells, the status texts. That is not numeric order ("1000"
+// before "200", "-1" before "-10" before "-2"), and it is where the sort by count starts from, so
+// it decides the order of equal counts. A status text has at most eleven bytes, none of them
+// zero: its bytes, big-endian and padded with zero bytes, order two texts as the bytes do.
+std::vector<std::uint32_t> StatusRowOrder(
+    const std::vector<std::pair<std::int32_t, std::int64_t>>& entries) {
+    struct Keyed {
+        std::uint64_t nHigh;
+        std::uint64_t nLow;
+        std::uint32_t nEntry;
+    };
+    std::vector<Keyed> vecKeyed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CDecimalText text(std::int64_t{entries[i].first});
+        const std::string_view bytes = text;
+        std::array<char, 16> padded{};
+        std::copy(bytes.begin(), bytes.end(), padded.begin());
+        vecKeyed[i] = {LoadBigEndian64(padded.data()), LoadBigEndian64(padded.data() + 8),
+                       static_cast<std::uint32_t>(i)};
+    }
+    std::sort(vecKeyed.begin(), vecKeyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.nHigh != b.nHigh ? a.nHigh < b.nHigh : a.nLow < b.nLow;
+    });
+    std::vector<std::uint32_t> vecOrder(vecKeyed.size());
+    for (std::size_t i = 0; i < vecKeyed.size(); ++i) vecOrder[i] = vecKeyed[i].nEntry;
+    return vecOrder;
+}
+
+// The status table as the host table is built: the rows appended in the order inserting them
+// would give, then one sort by count. Inserting each row in its place moved every row after it,
+// which made a log of a few hundred thousand distinct statuses take many seconds.
+bool FillStatusTable(const CLogStatistics& stats, CListCtrlEx& listStatus,
+                     const std::atomic<bool>* pStop) {
+    const CRedrawOff redrawOff(listStatus);
+    {
+        const std::vector<std::pair<std::int32_t, std::int64_t>> entries =
+            stats.m_mapStatusCount.Entries(pStop);
+        if (IsStopped(pStop)) return false;
+        const std::vector<std::uint32_t> vecOrder = StatusRowOrder(entries);
+        const double requests = static_cast<double>(stats.m_nRequests);
+        CRowStore rows;
+        rows.SetCellCount(static_cast<std::size_t>(std::max(listStatus.GetColumnCount(), 1)));
+        rows.Reserve(entries.size());
+        for (std::size_t i = 0; i < vecOrder.size(); ++i) {
+            if (i % kRowsPerStopCheck == 0 && IsStopped(pStop)) return false;
+            const auto& [nStatus, nCount] = entries[vecOrder[i]];
+            const CDecimalText status(std::int64_t{nStatus});
+            const CDecimalText count(nCount);
+            const CShareText share(static_cast<double>(nCount), requests);
+            const std::string_view cells[] = {status, count, share};
+            rows.InsertRow(rows.size(), cells);
+        }
+        listStatus.ReplaceRows(std::move(rows));
+    }
+    return listStatus.SortTextItems(kCountColumn, false, 0, -1, pStop) || !IsStopped(pStop);
+}
+
+// Rows [nFirst, nLast) of the host table, hosts in key order, appended to `rows`; stops early
+// once *pStop is set.
 void AppendHostRows(const CHostTable& hosts, const std::vector<std::uint32_t>& vecOrder,
-                    std::size_t nFirst, std::size_t nLast, double total, CRowStore& rows) {
+                    std::size_t nFirst, std::size_t nLast, double total, CRowStore& rows,
+                    const std::atomic<bool>* pStop) {
     // In key order the entries are all over the table: load a few ahead.
     constexpr std::size_t kAhead = 32;
     for (std::size_t i = nFirst; i < nLast; ++i) {
+        if ((i - nFirst) % kRowsPerStopCheck == 0 && IsStopped(pStop)) return;
         if (i + kAhead < nLast) hosts.PrefetchEntryAt(vecOrder[i + kAhead]);
         const CHostTable::Entry entry = hosts.EntryAt(vecOrder[i]);
         const CDecimalText hits(entry.counts.nHits);
-        const CDecimalText bytes(entry.counts.nBytes);
-        const CShareText share(static_cast<double>(entry.counts.nBytes), total);
+        const CDecimalText bytes(entry.counts.nBytes.Value());
+        const CShareText share(entry.counts.nBytes.ToDouble(), total);
         const std::string_view cells[] = {entry.host, hits, bytes, share};
         rows.InsertRow(rows.size(), cells);
     }
 }
 
-void FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost) {
-    listHost.SetRedraw(false);
+bool FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost,
+                   const std::atomic<bool>* pStop) {
+    const CRedrawOff redrawOff(listHost);
     {
-        const double total = static_cast<double>(stats.m_nTotalBytes);
+        const double total = stats.m_nTotalBytes.ToDouble();
         const std::vector<std::uint32_t> vecOrder = stats.m_mapHosts.SortedOrder();
+        if (IsStopped(pStop)) return false;
         const std::size_t nHosts = vecOrder.size();
         // The hosts are distinct and in ascending byte order, so appending each row is what
         // inserting it in order would do. A large table is built in two halves at once, each
@@ -62,23 +132,24 @@ void FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost) {
         rows.Reserve(nHosts);
         constexpr std::size_t kTwoHalvesFrom = 1 << 16;
         if (nHosts < kTwoHalvesFrom) {
-            AppendHostRows(stats.m_mapHosts, vecOrder, 0, nHosts, total, rows);
+            AppendHostRows(stats.m_mapHosts, vecOrder, 0, nHosts, total, rows, pStop);
         } else {
             const std::size_t nMiddle = nHosts / 2;
             CRowStore secondHalf;
             secondHalf.SetCellCount(nCells);
             secondHalf.Reserve(nHosts - nMiddle);
             RunOnTwoCores(
-                [&] { AppendHostRows(stats.m_mapHosts, vecOrder, 0, nMiddle, total, rows); },
+                [&] { AppendHostRows(stats.m_mapHosts, vecOrder, 0, nMiddle, total, rows, pStop); },
                 [&] {
-                    AppendHostRows(stats.m_mapHosts, vecOrder, nMiddle, nHosts, total, secondHalf);
+                    AppendHostRows(stats.m_mapHosts, vecOrder, nMiddle, nHosts, total, secondHalf,
+                                   pStop);
                 });
             rows.Append(std::move(secondHalf));
         }
+        if (IsStopped(pStop)) return false;
         listHost.ReplaceRows(std::move(rows));
     }
-    listHost.SortTextItems(kCountColumn, false, 0, -1);
-    listHost.SetRedraw(true);
+    return listHost.SortTextItems(kCountColumn, false, 0, -1, pStop) || !IsStopped(pStop);
 }
 
 }  // namespace
@@ -96,10 +167,10 @@ void InsertStatusColumns(CListCtrlEx& listStatus) {
     listStatus.InsertColumn(2, res::kHeadingPercent, LVCFMT_RIGHT, SORT_PERCENT, 55);
 }
 
-std::string RefillTables(const CLogStatistics& stats, CListCtrlEx& listStatus,
-                         CListCtrlEx& listHost) {
-    FillStatusTable(stats, listStatus);
-    FillHostTable(stats, listHost);
+std::optional<std::string> RefillTables(const CLogStatistics& stats, CListCtrlEx& listStatus,
+                                        CListCtrlEx& listHost, const std::atomic<bool>* pStop) {
+    if (!FillStatusTable(stats, listStatus, pStop) || !FillHostTable(stats, listHost, pStop))
+        return std::nullopt;
     return FormatHostCaption(listHost.GetItemCount());
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelbrin {
@@ -256,6 +257,7 @@ TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
     EXPECT_EQ(result.strOut,
               "requests\t4\n"
               "traffic\t0 KB\n"
+              "bytes\t400\n"
               "malformed\t2\n"
               "lines\t6\n"
               "caption\t主机地址分析结果(IP数4):\n"
@@ -276,6 +278,60 @@ TEST_F(ReportCommand, EscapesControlBytesInTsvFields) {
     EXPECT_NE(human.strOut.find("\nt\\x09u "), std::string::npos);
 }
 
+// Whatever the log holds, neither report sends a terminal a control: no C0 byte but the TAB and
+// LF that lay the records out, no DEL, no C1 control, no bidirectional control. A clipboard write
+// (OSC 52), a screen clear and a right-to-left override come out as escapes.
+TEST_F(ReportCommand, NoControlReachesATerminal) {
+    const std::string strRest = R"( - - [d] "GET / HTTP/1.1" 200 1)";
+    std::string strLog;
+    for (const std::string_view host :
+         {std::string_view("\x1b]52;c;SGVsbG8=\x07"), std::string_view("\x1b[2J"),
+          std::string_view("rtl\xe2\x80\xae"
+                           "evil"),
+          std::string_view("\xe2\x81\xa6iso"), std::string_view("csi\xc2\x9b"),
+          std::string_view("del\x7f")}) {
+        strLog.append(host).append(strRest).append(1, '\n');
+    }
+    for (char c = 1; c < 0x20; ++c)
+        strLog.append(1, 'c').append(1, c).append(strRest).append(1, '\n');
+    WriteFile(m_dir / "controls.log", strLog);
+    const auto controlAt = [](std::string_view text, bool bTsv) -> std::size_t {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '\n' || (bTsv && c == '\t')) continue;
+            if (c < 0x20 || c == 0x7F) return i;
+            const auto next = [&](std::size_t k) {
+                return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+            };
+            if (c == 0xC2 && next(1) >= 0x80 && next(1) <= 0x9F) return i;
+            if (c == 0xE2 && next(1) == 0x80 && next(2) >= 0xAA && next(2) <= 0xAE) return i;
+            if (c == 0xE2 && next(1) == 0x81 && next(2) >= 0xA6 && next(2) <= 0xA9) return i;
+        }
+        return std::string_view::npos;
+    };
+    for (const bool bTsv : {true, false}) {
+        SCOPED_TRACE(bTsv ? "tsv" : "human");
+        const Result result =
+            Run(std::string("--report ") + (bTsv ? "--tsv " : "") + Quote(m_dir / "controls.log"));
+        EXPECT_EQ(result.nExit, 0);
+        const std::size_t at = controlAt(result.strOut, bTsv);
+        EXPECT_EQ(at, std::string_view::npos)
+            << testing::PrintToString(result.strOut.substr(at == std::string::npos ? 0 : at, 16));
+        const std::string_view expected[] = {
+            bTsv ? "\\x1b]52;c;SGVsbG8=\\x07\t1" : "\\x1B]52;c;SGVsbG8=\\x07 ",
+            bTsv ? "rtl\\xe2\\x80\\xaeevil\t1" : "rtl\\xE2\\x80\\xAEevil ",
+            bTsv ? "\\xe2\\x81\\xa6iso\t1" : "\\xE2\\x81\\xA6iso ",
+            bTsv ? "csi\\xc2\\x9b\t1" : "csi\\xC2\\x9B ",
+            bTsv ? "del\\x7f\t1" : "del\\x7F ",
+            bTsv ? "c\\x1b\t1" : "c\\x1B ",
+            bTsv ? "c\\t\t1" : "c\\x09 ",
+        };
+        for (const std::string_view text : expected) {
+            EXPECT_NE(result.strOut.find(text), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(ReportCommand, AlignsCellsByTheColumnsATerminalGivesThem) {
     // A Chinese host takes two columns a character (four for six bytes); an escaped control byte
     // takes the four columns of its escape. The widest host, "10.0.0.1", sets its column at 8.
@@ -294,13 +350,39 @@ TEST_F(ReportCommand, AlignsCellsByTheColumnsATerminalGivesThem) {
         << result.strOut;
 }
 
+// Sizes whose sum passes 2^63: the traffic, its exact byte count and the host's bytes are the
+// exact sums, printed in full (the 64-bit sums wrapped to a negative traffic and shares).
+TEST_F(ReportCommand, PrintsExactSumsPastSixtyFourBits) {
+    const std::string strRest = R"( - - [d] "GET / HTTP/1.1" 200 )";
+    WriteFile(m_dir / "huge.log", "h" + strRest + "9223372036854775807\n" + "h" + strRest + "1\n" +
+                                      "g" + strRest + "99999999999999999999\n");
+    const Result result = Run("--report --tsv " + Quote(m_dir / "huge.log"));
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_EQ(result.strOut,
+              "requests\t3\n"
+              "traffic\t17179869184.00 GB\n"
+              "bytes\t18446744073709551615\n"
+              "malformed\t0\n"
+              "lines\t3\n"
+              "caption\t主机地址分析结果(IP数2):\n"
+              "host\th\t2\t9223372036854775808\t50.00%\n"
+              "host\tg\t1\t9223372036854775807\t50.00%\n"
+              "status\t200\t3\t100.00%\n");
+    const Result human = Run("--report " + Quote(m_dir / "huge.log"));
+    EXPECT_EQ(human.nExit, 0);
+    EXPECT_NE(human.strOut.find(" 17179869184.00 GB\n"), std::string::npos) << human.strOut;
+    EXPECT_NE(human.strOut.find("\nh              2  9223372036854775808  50.00%\n"),
+              std::string::npos)
+        << human.strOut;
+}
+
 TEST_F(ReportCommand, EmptyLogGivesEmptyTables) {
     WriteFile(m_dir / "empty.log", "");
     const Result result = Run("--report --tsv " + Quote(m_dir / "empty.log"));
     EXPECT_EQ(result.nExit, 0);
-    EXPECT_EQ(
-        result.strOut,
-        "requests\t0\ntraffic\t0 KB\nmalformed\t0\nlines\t0\ncaption\t主机地址分析结果(IP数0):\n");
+    EXPECT_EQ(result.strOut,
+              "requests\t0\ntraffic\t0 "
+              "KB\nbytes\t0\nmalformed\t0\nlines\t0\ncaption\t主机地址分析结果(IP数0):\n");
 }
 
 TEST_F(ReportCommand, UnreadableLogFailsWithTheWindowsMessage) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/AtoiSaturating.h"
+#include "engine/DecimalText.h"
+#include "engine/ExactSum.h"
 #include "engine/LogStatistics.h"
 
 namespace quelbrin {
@@ -18,6 +20,10 @@ namespace {
 
 constexpr const char* kExample =
     R"(192.168.1.20 - - [10/Oct/2012:13:55:36 +0800] "GET /index.html HTTP/1.1" 200 2326)";
+
+std::string FormatExact(const CExactSum& sum) {
+    return std::string(CDecimalText(sum.Value()));
+}
 
 // The sums that must agree after every ParseLine and ResetStatistics.
 void ExpectInvariants(const CLogStatistics& stats, std::int64_t nLinesParsed) {
@@ -158,13 +164,58 @@ TEST(ParseLine, FoldsLinesIntoTables) {
     ExpectInvariants(stats, 1);
 }
 
-TEST(ParseLine, ByteSumsWrapInsteadOfOverflowing) {
-    CLogStatistics stats;
-    const std::string big = R"(h - - [t] "x" 200 9223372036854775807)";
-    ASSERT_EQ(stats.ParseLine(1, big), 1);
-    ASSERT_EQ(stats.ParseLine(2, big), 1);
-    EXPECT_EQ(stats.m_nTotalBytes, -2);  // two's complement of 2 * (2^63 - 1)
-    EXPECT_EQ(stats.m_mapHosts.Find("h")->nBytes, -2);
+// Each size saturates at the 64-bit limits as it is read; the sums of sizes do not wrap: the
+// traffic and each host's bytes are the exact sums, past 2^63 and below -2^63 alike.
+TEST(ParseLine, ByteSumsAreExactBeyondSixtyFourBits) {
+    const std::string kMax = "9223372036854775807";  // 2^63 - 1
+    const struct {
+        std::vector<std::string> sizes;
+        const char* total;
+        const char* host;
+    } cases[] = {
+        {{kMax, "1"}, "9223372036854775808", "9223372036854775808"},
+        {{kMax, kMax}, "18446744073709551614", "18446744073709551614"},
+        {{"99999999999999999999"}, "9223372036854775807", "9223372036854775807"},
+        {{"-99999999999999999999", "-9223372036854775808"}, "0", "-18446744073709551616"},
+        {{kMax, "-5", kMax, kMax}, "27670116110564327421", "27670116110564327416"},
+        {std::vector<std::string>(1000, kMax), "9223372036854775807000", "9223372036854775807000"},
+        {{kMax, kMax, "-99999999999999999999", "-99999999999999999999", "-3"},
+         "18446744073709551614",
+         "-5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        CLogStatistics stats;
+        std::int64_t nLine = 0;
+        for (const std::string& size : c.sizes)
+            ASSERT_EQ(stats.ParseLine(++nLine, R"(h - - [t] "x" 200 )" + size), 1);
+        EXPECT_EQ(FormatExact(stats.m_nTotalBytes), c.total);
+        EXPECT_EQ(FormatExact(stats.m_mapHosts.Find("h")->nBytes), c.host);
+    }
+}
+
+// The sum against 128-bit arithmetic, over sequences that carry and borrow across the words.
+TEST(ExactSum, AddsAsA128BitIntegerDoes) {
+    std::mt19937_64 random(20261221);
+    const std::int64_t kExtremes[] = {INT64_MAX, INT64_MIN, -1, 0, 1, INT64_MAX - 1, INT64_MIN + 1};
+    for (int nRound = 0; nRound < 200; ++nRound) {
+        CExactSum sum;
+        Int128 expected = 0;
+        const int nTerms = static_cast<int>(random() % 300);
+        // Some rounds lean to one sign, so that the sum travels far from zero.
+        const int nLean = nRound % 3;
+        for (int i = 0; i < nTerms; ++i) {
+            std::int64_t n = random() % 4 == 0 ? kExtremes[random() % std::size(kExtremes)]
+                                               : static_cast<std::int64_t>(random());
+            if (nLean == 1 && n < 0) n = -(n + 1);
+            if (nLean == 2 && n > 0) n = -n;
+            sum += n;
+            expected += n;
+            ASSERT_TRUE(sum.Value() == expected) << "round " << nRound << " term " << i;
+        }
+        EXPECT_EQ(sum, CExactSum(expected));
+        EXPECT_EQ(sum.ToDouble(), static_cast<double>(expected));
+    }
 }
 
 TEST(ParseLine, StatusesOutsideTheUsualRangeKeepNumericOrder) {

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "engine/AnalyzeLogThread.h"
 #include "engine/LogAnalyzerDoc.h"
 #include "engine/LogReader.h"
+#include "report/FormSnapshot.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -333,6 +336,67 @@ TEST_F(WorkerTest, AFileThatGrowsOrShrinksWhileReadFinishes) {
         // The bar ends at the size measured when the run started.
         EXPECT_EQ(view.Ops()[view.Ops().size() - 3], "pos " + std::to_string(content.size()));
     }
+}
+
+// File New while a run is deep in its last step (the refill of its tables, held here at its
+// start by a gate): New asks the run to stop and returns after a bounded wait instead of waiting
+// for it. The run, still the only writer of the statistics, then gives up its refill, resets the
+// statistics itself and shows the zeros.
+TEST_F(WorkerTest, FileNewDuringAHeldRefillReturnsAndTheRunResetsAsItEnds) {
+    class CHeldRefillView final : public CView, public CRecordingView {
+    public:
+        explicit CHeldRefillView(const CLogAnalyzerDoc& doc) : m_doc(doc) {}
+        void OnUpdate(CView*, int nHint) override {
+            CRecordingView::Refresh(100 + nHint);  // the framework's own update, as "refresh 10x"
+        }
+        std::shared_ptr<IAnalysisView> GetAnalysisView() override {
+            return std::shared_ptr<IAnalysisView>(std::shared_ptr<void>(), this);
+        }
+        void Refresh(int nHint) override {
+            if (nHint != kHintRunFinished) {
+                CRecordingView::Refresh(nHint);
+                SetLineText("requests " + std::to_string(m_doc.m_nRequests));
+                return;
+            }
+            m_entered.set_value();
+            m_hold.wait();
+            FormSnapshot form;
+            SetLineText(RefreshForm(m_doc, nHint, form, &m_doc.m_bStop) ? "refilled" : "gave up");
+        }
+        std::promise<void> m_entered;
+        std::latch m_hold{1};
+
+    private:
+        const CLogAnalyzerDoc& m_doc;
+    } view(*m_pDoc);
+    m_pDoc->AddView(&view);
+    ASSERT_TRUE(m_pDoc->OnOpenDocument(Write("run.log", Lines(1, 1000))));
+    view.m_entered.get_future().wait();
+    EXPECT_EQ(m_pDoc->m_nRequests, 1000);
+
+    // New runs beside this thread, which holds the gate: a New that waited for the run without
+    // a limit would never return while the gate is shut.
+    auto newDocument = std::async(std::launch::async, [&] { return m_pDoc->OnNewDocument(); });
+    const bool bReturned =
+        newDocument.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(bReturned) << "File New waited for a run that was slow to stop";
+    // Returned while the run is still held: the statistics are the run's until it ends.
+    EXPECT_TRUE(m_pDoc->IsAnalysisRunning());
+    EXPECT_EQ(m_pDoc->m_nRequests, 1000);
+    EXPECT_TRUE(m_pDoc->m_bStop);
+
+    view.m_hold.count_down();
+    EXPECT_EQ(m_pDoc->m_pAnalyzeThread->Join(), 0u);  // stopped, not finished
+    EXPECT_TRUE(newDocument.get());
+    EXPECT_EQ(m_pDoc->m_nRequests, 0);
+    EXPECT_TRUE(m_pDoc->m_mapHosts.empty());
+    EXPECT_EQ(m_pDoc->GetPathName(), "");
+    const std::vector<std::string> ops = view.Ops();
+    ASSERT_GE(ops.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(ops.end() - 3, ops.end()),
+              (std::vector<std::string>{"line gave up", "refresh 0", "line requests 0"}));
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "refresh 100"), ops.end());
+    m_pDoc->RemoveView(&view);
 }
 
 TEST(ProgressScale, LargeFilesFitThe32BitBar) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <numeric>
 #include <random>
 #include <string>
 #include <string_view>
@@ -441,6 +443,47 @@ TEST(Observer, LearnsWhereEverySortedRowCameFrom) {
             EXPECT_EQ(list.GetItemData(c.low + i),
                       observer.vecLastOrder[static_cast<std::size_t>(i)]);
         }
+    }
+}
+
+// A stop that arrives once the sort has begun (here as it announces itself) makes it give up:
+// no row moves, the observer hears an order that keeps every row where it was, and the sort
+// says it did nothing. Two threads share the sort from 32768 rows on.
+TEST(SortTextItems, GivesUpAndMovesNoRowOnceAStopIsAsked) {
+    for (const int nRows : {500, 40000}) {
+        SCOPED_TRACE(nRows);
+        std::vector<std::vector<std::string>> vecRows;
+        for (int r = 0; r < nRows; ++r)
+            vecRows.push_back({std::to_string((r * 7919) % 1000), std::to_string(r % 13)});
+        CListCtrlEx list = MakeList({SORT_TEXT, SORT_INT}, vecRows);
+        std::atomic<bool> bStop{false};
+        class CStopOnSort final : public IListObserver {
+        public:
+            explicit CStopOnSort(std::atomic<bool>& bStop) : m_bStop(bStop) {}
+            void OnRowsAboutToBeReset() override {}
+            void OnRowsReset() override {}
+            void OnRowsAboutToBeSorted() override { m_bStop = true; }
+            void OnRowsSorted(int, const std::vector<int>& vecOldRows) override {
+                vecOrder = vecOldRows;
+            }
+            void OnRowsChanged(int, int) override {}
+            std::vector<int> vecOrder;
+
+        private:
+            std::atomic<bool>& m_bStop;
+        } observer(bStop);
+        list.SetObserver(&observer);
+        EXPECT_FALSE(list.SortTextItems(1, false, 0, -1, &bStop));
+        std::vector<std::intptr_t> vecUnmoved(static_cast<std::size_t>(nRows));
+        std::iota(vecUnmoved.begin(), vecUnmoved.end(), 0);
+        EXPECT_EQ(RowData(list), vecUnmoved);
+        EXPECT_EQ(std::vector<std::intptr_t>(observer.vecOrder.begin(), observer.vecOrder.end()),
+                  vecUnmoved);
+        // Without a stop the same sort moves rows.
+        bStop = false;
+        list.SetObserver(nullptr);
+        EXPECT_TRUE(list.SortTextItems(1, false, 0, -1, &bStop));
+        EXPECT_NE(RowData(list), vecUnmoved);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/AnalysisView.h"
@@ -12,6 +14,7 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportTexts.h"
 #include "report/TableRefill.h"
+#include "tests/NoNewThreads.h"
 
 namespace quelbrin {
 namespace {
@@ -60,11 +63,11 @@ TEST(LargeTables, RefillGivesTheRowsOfInsertingEachHostAndSortingByCount) {
 
     CListCtrlEx expected;
     InsertHostColumns(expected);
-    const double total = static_cast<double>(stats.m_nTotalBytes);
+    const double total = stats.m_nTotalBytes.ToDouble();
     for (const CHostTable::Entry& entry : stats.m_mapHosts.SortedEntries()) {
         const std::string strHits = FormatDecimal(entry.counts.nHits);
-        const std::string strBytes = FormatDecimal(entry.counts.nBytes);
-        const std::string strShare = FormatShare(static_cast<double>(entry.counts.nBytes), total);
+        const std::string strBytes = FormatDecimal(entry.counts.nBytes.Value());
+        const std::string strShare = FormatShare(entry.counts.nBytes.ToDouble(), total);
         const std::string_view cells[] = {entry.host, strHits, strBytes, strShare};
         expected.InsertItem(cells);
     }
@@ -135,6 +138,54 @@ TEST_F(LargeReport, HumanTableHasOneAlignedLinePerRowInOrder) {
     }
     ASSERT_TRUE(std::getline(lines, strLine));
     EXPECT_EQ(strLine, "");
+}
+
+TEST(NoNewThreads, MakeAThreadFailToStart) {
+    // The guard the tests below rely on: without it they would prove nothing.
+    const CNoNewThreads noThreads;
+    EXPECT_THROW(std::thread([] {}).join(), std::system_error);
+}
+
+TEST_F(LargeReport, BothReportsAreTheSameWhenNoSecondThreadCanStart) {
+    // A table this long is formatted on two threads; where the second cannot start (no memory
+    // for its stack, no threads left to the user), the calling thread formats every chunk.
+    for (const bool bTsv : {true, false}) {
+        const std::string strOnTwoThreads = Write(bTsv);
+        std::string strOnOne;
+        {
+            const CNoNewThreads noThreads;
+            strOnOne = Write(bTsv);
+        }
+        EXPECT_EQ(strOnOne.size(), strOnTwoThreads.size()) << (bTsv ? "tsv" : "human");
+        EXPECT_TRUE(strOnOne == strOnTwoThreads) << (bTsv ? "tsv" : "human");
+    }
+}
+
+TEST(LargeTables, RefillAndSortsAreTheSameWhenNoSecondThreadCanStart) {
+    // Every part that uses a second thread: the host keys' sort and merge, the two halves of the
+    // rows, the quicksort sharing its ranges, the dealing sort of distinct texts.
+    const CLogStatistics& stats = Statistics();
+    const auto refillAndSort = [&stats] {
+        FormSnapshot form;
+        RefreshForm(stats, kHintRunFinished, form);
+        std::vector<std::vector<std::string>> rows;
+        for (const int nCol : {2, 0, 3}) {
+            form.listHost.SortTextItems(nCol, nCol != 0);
+            rows.push_back(Cells(form.listHost, 0));
+            rows.push_back(Cells(form.listHost, kHosts / 2));
+            rows.push_back(Cells(form.listHost, kHosts - 1));
+        }
+        std::string strAll;
+        for (int r = 0; r < kHosts; ++r) {
+            for (const std::string& cell : Cells(form.listHost, r)) strAll += cell + '\t';
+        }
+        return std::pair{rows, strAll};
+    };
+    const auto onTwoThreads = refillAndSort();
+    const CNoNewThreads noThreads;
+    const auto onOne = refillAndSort();
+    EXPECT_EQ(onOne.first, onTwoThreads.first);
+    EXPECT_TRUE(onOne.second == onTwoThreads.second);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/AnalysisView.h"
 #include "engine/LogStatistics.h"
+#include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
+#include "report/ReportTexts.h"
 #include "report/TableRefill.h"
 
 namespace quelbrin {
@@ -122,7 +128,7 @@ TEST_F(Refill, HostRowsByCountWithShareOfTraffic) {
     Parse({Line("10.0.0.1", "200", "3000000000"), Line("10.0.0.2", "200", "1000000000"),
            Line("10.0.0.1", "200", "-"), Line("10.0.0.1", "404", "0"),
            Line("10.0.0.3", "200", "-1000000000")});
-    const std::string strCaption = RefillTables(m_stats, m_listStatus, m_listHost);
+    const std::string strCaption = RefillTables(m_stats, m_listStatus, m_listHost).value();
     // Total traffic 4000000000: the negative size lowers its host only.
     EXPECT_EQ(Rows(m_listHost), (Table{{"10.0.0.1", "3", "3000000000", "75.00%"},
                                        {"10.0.0.2", "1", "1000000000", "25.00%"},
@@ -162,6 +168,111 @@ public:
     int nSorts = 0;
     int nChanges = 0;
 };
+
+// The status table as the list built it when each row was inserted in its place: the statuses
+// in numeric order, each placed by the byte order of its text, then the sort by count.
+Table StatusTableByInsertion(const CLogStatistics& stats) {
+    CListCtrlEx list;
+    InsertStatusColumns(list);
+    for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries()) {
+        const std::string strStatus = FormatDecimal(std::int64_t{nStatus});
+        const std::string strCount = FormatDecimal(nCount);
+        const std::string strShare =
+            FormatShare(static_cast<double>(nCount), static_cast<double>(stats.m_nRequests));
+        const std::string_view cells[] = {strStatus, strCount, strShare};
+        list.InsertItem(cells);
+    }
+    list.SortTextItems(1, false);
+    return Rows(list);
+}
+
+// Equal counts keep the order the quicksort leaves them in, which starts from the byte order of
+// the status texts: negative statuses, statuses past 999 (kept apart from the common ones), the
+// saturated extremes, and counts that repeat a lot.
+TEST_F(Refill, StatusRowsAreThoseOfInsertingEachStatusInItsPlace) {
+    std::mt19937 random(20261220);
+    const std::vector<std::int32_t> vecFixed = {
+        0,     1,    2,      9,  10, 99,  100,  200,   404,        999,
+        1000,  1001, 10000,  -1, -2, -10, -100, 65535, 2147483647, -2147483647 - 1,
+        30000, 3000, 300000, 3};
+    for (const int nStatuses : {5, 40, 300, 5000}) {
+        SCOPED_TRACE(nStatuses);
+        CLogStatistics stats;
+        std::int64_t nLine = 0;
+        for (int i = 0; i < nStatuses; ++i) {
+            std::int32_t nStatus = 0;
+            switch (random() % 4) {
+                case 0:
+                    nStatus = vecFixed[random() % vecFixed.size()];
+                    break;
+                case 1:
+                    nStatus = static_cast<std::int32_t>(random() % 1000);
+                    break;
+                case 2:
+                    nStatus = static_cast<std::int32_t>(random() % 200000) - 100000;
+                    break;
+                default:
+                    nStatus = static_cast<std::int32_t>(random());
+            }
+            const int nHits = 1 + static_cast<int>(random() % 3);
+            for (int h = 0; h < nHits; ++h)
+                stats.ParseLine(++nLine, Line("h", std::to_string(nStatus), "1"));
+        }
+        ASSERT_TRUE(RefillTables(stats, m_listStatus, m_listHost));
+        EXPECT_EQ(Rows(m_listStatus), StatusTableByInsertion(stats));
+    }
+}
+
+// Two million distinct statuses, as a log that swaps the status and size fields gives. Inserting
+// each row in its place took over five minutes; built in order and sorted once, a second.
+TEST(RefillManyStatuses, TwoMillionDistinctStatusesFillTheTable) {
+    constexpr std::int32_t kStatuses = 2000000;
+    CLogStatistics stats;
+    for (std::int32_t i = 0; i < kStatuses; ++i) {
+        // Ascending numbers whose texts are far from byte order; every third one seen twice.
+        const std::int32_t nStatus = 1000 + i;
+        const int nHits = i % 3 == 0 ? 2 : 1;
+        for (int h = 0; h < nHits; ++h) stats.m_mapStatusCount.Increment(nStatus);
+        stats.m_nRequests += nHits;
+    }
+    CListCtrlEx listStatus;
+    CListCtrlEx listHost;
+    InsertStatusColumns(listStatus);
+    InsertHostColumns(listHost);
+    ASSERT_TRUE(RefillTables(stats, listStatus, listHost));
+    ASSERT_EQ(listStatus.GetItemCount(), kStatuses);
+    // Counts of 2 first, then 1; each row whole.
+    const int nTwice = (kStatuses + 2) / 3;
+    EXPECT_EQ(listStatus.GetItemText(0, 1), "2");
+    EXPECT_EQ(listStatus.GetItemText(nTwice - 1, 1), "2");
+    EXPECT_EQ(listStatus.GetItemText(nTwice, 1), "1");
+    EXPECT_EQ(listStatus.GetItemText(kStatuses - 1, 1), "1");
+    for (const int nRow : {0, nTwice - 1, nTwice, kStatuses - 1}) {
+        const std::int64_t nStatus = std::stoll(std::string(listStatus.GetItemText(nRow, 0)));
+        EXPECT_EQ(stats.m_mapStatusCount.Count(static_cast<std::int32_t>(nStatus)),
+                  std::stoll(std::string(listStatus.GetItemText(nRow, 1))));
+    }
+}
+
+// A stop set while the run fills its tables (File New, closing the window) makes the refill give
+// up: no caption, and the form says it has no tables to show.
+TEST_F(Refill, AStoppedRefillGivesNoCaptionAndNoTablesToShow) {
+    Parse({Line("a", "200", "1"), Line("b", "404", "2")});
+    const std::atomic<bool> bStop{true};
+    EXPECT_EQ(RefillTables(m_stats, m_listStatus, m_listHost, &bStop), std::nullopt);
+    FormSnapshot form;
+    EXPECT_FALSE(RefreshForm(m_stats, kHintRunFinished, form, &bStop));
+    EXPECT_FALSE(form.bHasTables);
+    EXPECT_EQ(form.strRequests, "2");  // the counters are still those of the statistics
+    // An observer still hears the reset closed.
+    CountingObserver observer;
+    m_listStatus.SetObserver(&observer);
+    RefillTables(m_stats, m_listStatus, m_listHost, &bStop);
+    EXPECT_EQ(observer.nResetsBegun, observer.nResets);
+    const std::atomic<bool> bGo{false};
+    EXPECT_TRUE(RefreshForm(m_stats, kHintRunFinished, form, &bGo));
+    EXPECT_TRUE(form.bHasTables);
+}
 
 TEST_F(Refill, TellsEachTableOnceAtTheEnd) {
     Parse({Line("a", "200", "1"), Line("b", "404", "2"), Line("b", "404", "2")});

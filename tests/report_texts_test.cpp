@@ -220,5 +220,54 @@ TEST(Decimal, WritesFull64BitValues) {
     EXPECT_EQ(FormatDecimal(std::int64_t{3000000000}), "3000000000");
 }
 
+TEST(Decimal, WritesFull128BitSums) {
+    const Int128 k1e19 = Int128{1000000000} * 10000000000;
+    const Int128 kMax = ~(static_cast<Int128>(1) << 127);
+    const struct {
+        Int128 n;
+        const char* expected;
+    } cases[] = {
+        {0, "0"},
+        {-1, "-1"},
+        {Int128{INT64_MAX} + 1, "9223372036854775808"},
+        {Int128{INT64_MIN} - 1, "-9223372036854775809"},
+        {k1e19, "10000000000000000000"},
+        {k1e19 * 7 + 5, "70000000000000000005"},  // the zeros inside the last nineteen digits
+        {k1e19 * k1e19, "100000000000000000000000000000000000000"},
+        {kMax, "170141183460469231731687303715884105727"},
+        {-kMax - 1, "-170141183460469231731687303715884105728"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatDecimal(c.n), c.expected);
+}
+
+// Beyond 2^63 the traffic is computed from the exact sum; within it the text is what the 64-bit
+// value gave.
+TEST(TrafficText, ComesFromTheExactSumBeyondSixtyFourBits) {
+    const Int128 k2To63 = static_cast<Int128>(1) << 63;
+    EXPECT_EQ(FormatTraffic(k2To63), "8589934592.00 GB");
+    EXPECT_EQ(FormatTraffic(2 * k2To63), "17179869184.00 GB");
+    EXPECT_EQ(FormatTraffic(1000 * (k2To63 - 1)), "8589934592000.00 GB");
+    EXPECT_EQ(FormatTraffic(Int128{INT64_MAX}), FormatTraffic(std::int64_t{INT64_MAX}));
+}
+
+// Two sizes whose sum passes 2^63: the counter, the host's bytes and the shares come from the
+// exact sum (the 64-bit sum wrapped to "-9007199254740992 KB" and a share of -100.00%).
+TEST(Form, TrafficPastSixtyFourBitsIsShownInFull) {
+    CLogStatistics stats;
+    stats.ParseLine(1, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 200 9223372036854775807)");
+    stats.ParseLine(2, R"(10.0.0.1 - - [d] "GET / HTTP/1.1" 200 1)");
+    stats.ParseLine(3, R"(10.0.0.2 - - [d] "GET / HTTP/1.1" 200 9223372036854775807)");
+    FormSnapshot form;
+    ASSERT_TRUE(RefreshForm(stats, kHintRunFinished, form));
+    EXPECT_EQ(form.strTraffic, "17179869184.00 GB");
+    EXPECT_EQ(form.strTrafficBytes, "18446744073709551615");
+    ASSERT_EQ(form.listHost.GetItemCount(), 2);
+    EXPECT_EQ(form.listHost.GetItemText(0, 0), "10.0.0.1");
+    EXPECT_EQ(form.listHost.GetItemText(0, 2), "9223372036854775808");
+    EXPECT_EQ(form.listHost.GetItemText(0, 3), "50.00%");
+    EXPECT_EQ(form.listHost.GetItemText(1, 2), "9223372036854775807");
+    EXPECT_EQ(form.listHost.GetItemText(1, 3), "50.00%");
+}
+
 }  // namespace
 }  // namespace quelbrin

@@ -19,9 +19,11 @@ std::shared_ptr<CAnalysisSink> CAnalysisSink::Create(QObject* pParent, IAnalysis
     return pSink;
 }
 
-void CAnalysisSink::SetStatistics(std::weak_ptr<const CLogStatistics> pStats) {
+void CAnalysisSink::SetStatistics(std::weak_ptr<const CLogStatistics> pStats,
+                                  std::weak_ptr<const std::atomic<bool>> pStop) {
     std::lock_guard lock(m_mutex);
     m_pStats = std::move(pStats);
+    m_pStop = std::move(pStop);
 }
 
 void CAnalysisSink::Detach() {
@@ -140,16 +142,19 @@ void CAnalysisSink::Refresh(int nHint) {
     // A refresh shows the counters, the malformed one among them: a run's next text is news.
     m_strMalformedSent.clear();
     std::shared_ptr<const CLogStatistics> pStats;
+    std::shared_ptr<const std::atomic<bool>> pStop;
     {
         std::lock_guard lock(m_mutex);
         if (m_pReceiver == nullptr) return;
         pStats = m_pStats.lock();
+        pStop = m_pStop.lock();
     }
     if (pStats == nullptr) return;
     // Built here, on the worker thread, where nothing else writes the statistics; the window
-    // receives a finished snapshot that it owns alone.
+    // receives a finished snapshot that it owns alone. A refill that a stop cut short (File New,
+    // closing the window) shows nothing: the window keeps the tables it has.
     auto pForm = std::make_shared<FormSnapshot>();
-    RefreshForm(*pStats, nHint, *pForm);
+    if (!RefreshForm(*pStats, nHint, *pForm, pStop.get())) return;
     std::lock_guard lock(m_mutex);
     QueueInOrder([pForm](IAnalysisTarget& target) { target.ApplySnapshot(*pForm); });
 }

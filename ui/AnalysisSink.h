@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -46,8 +47,10 @@ public:
     // A sink whose drain runs on `pParent`'s thread, through a helper object that `pParent` owns.
     static std::shared_ptr<CAnalysisSink> Create(QObject* pParent, IAnalysisTarget* pTarget);
 
-    // The statistics that a refresh reads on the worker thread; the run holds them alive.
-    void SetStatistics(std::weak_ptr<const CLogStatistics> pStats);
+    // The statistics that a refresh reads on the worker thread, and the run's stop flag, which
+    // the refill of a finished run looks at; the run holds both alive.
+    void SetStatistics(std::weak_ptr<const CLogStatistics> pStats,
+                       std::weak_ptr<const std::atomic<bool>> pStop = {});
     void Detach();
     // Applies everything queued so far; GUI thread only.
     void Drain();
@@ -87,6 +90,7 @@ private:
     CSinkReceiver* m_pReceiver = nullptr;  // null once detached
     IAnalysisTarget* m_pTarget;
     std::weak_ptr<const CLogStatistics> m_pStats;
+    std::weak_ptr<const std::atomic<bool>> m_pStop;
     std::deque<Operation> m_queue;
     bool m_bDrainPosted = false;
     bool m_bResting = false;  // a drain ended less than kRestMs ago

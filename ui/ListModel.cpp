@@ -1,10 +1,26 @@
 #include "ui/ListModel.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
+#include "report/ReportPrinter.h"
 #include "ui/Text.h"
 
 namespace quelbrin {
+namespace {
+
+// A cell as the table shows it. Log text may hold control bytes, bidirectional overrides (a host
+// "rtl", U+202E, "evil" read "rtllive") and bytes that are not UTF-8: they show escaped, as the
+// report command prints them for a terminal. The store keeps the raw bytes, which the sort reads.
+QString ShownCell(std::string_view bytes) {
+    const bool bPlain =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+    if (bPlain) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return ToQString(EscapeForTerminal(bytes));
+}
+
+}  // namespace
 
 CListModel::CListModel(CListCtrlEx& list, QObject* pParent)
     : QAbstractTableModel(pParent), m_list(list) {
@@ -30,7 +46,7 @@ QVariant CListModel::data(const QModelIndex& index, int nRole) const {
     }
     switch (nRole) {
         case Qt::DisplayRole:
-            return ToQString(m_list.GetItemText(index.row(), index.column()));
+            return ShownCell(m_list.GetItemText(index.row(), index.column()));
         case Qt::TextAlignmentRole:
             return headerData(index.column(), Qt::Horizontal, nRole);
         default:

@@ -124,7 +124,9 @@ void CLogAnalyzerView::OnUpdate(CView*, int nHint) {
 std::shared_ptr<IAnalysisView> CLogAnalyzerView::GetAnalysisView() {
     if (CLogAnalyzerDoc* pDoc = GetDocument()) {
         const std::shared_ptr<const CLogStatistics> pStats(pDoc->shared_from_this(), pDoc);
-        m_pSink->SetStatistics(pStats);
+        const std::shared_ptr<const std::atomic<bool>> pStop(pDoc->shared_from_this(),
+                                                             &pDoc->m_bStop);
+        m_pSink->SetStatistics(pStats, pStop);
     }
     return m_pSink;
 }

@@ -8,7 +8,7 @@
 namespace quelbrin {
 
 // The engine and the report keep raw bytes; the interface texts are UTF-8. Bytes that are not
-// UTF-8 (a host text of a strange log) show as replacement characters.
+// UTF-8 show as replacement characters (the tables escape a cell's log text first: ListModel).
 inline QString ToQString(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }

@@ -42,7 +42,7 @@ struct Outcome {
     unsigned nResult = 0;
     std::string strMessage;
     std::int64_t nRequests = 0;
-    std::int64_t nBytes = 0;
+    quelbrin::CExactSum nBytes;
     std::size_t nMalformed = 0;
     std::size_t nHosts = 0;
     bool operator==(const Outcome&) const = default;

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 #include <iterator>
@@ -248,6 +249,32 @@ TEST_F(AnalyzerViewTest, AFailedRunShowsTheLinesBeforeTheDamageInTheWholeForm) {
     EXPECT_EQ(duringTheRun, expected) << "the window's update came during the run";
     EXPECT_EQ(m_pPrompts->vecWarnings,
               std::vector<std::string>(2, std::string(res::kFileReadError)));
+}
+
+// Log text that would act on what shows it (a right-to-left override turned "rtl", U+202E,
+// "evil" into "rtllive"; control bytes; C1 controls; bytes that are not UTF-8) shows escaped, as
+// the report prints it for a terminal, while the table sorts the raw bytes.
+TEST_F(AnalyzerViewTest, HostsShowTheirControlCharactersEscaped) {
+    const QTemporaryDir dir;
+    const std::string strLog = dir.path().toStdString() + "/controls.log";
+    const std::string strRest = R"( - - [d] "GET / HTTP/1.1" 200 1)";
+    std::ofstream(strLog, std::ios::binary) << "rtl\xe2\x80\xae"
+                                               "evil"
+                                            << strRest << "\n"
+                                            << "\x1b[2J" << strRest << "\n"
+                                            << "c1\xc2\x9b" << strRest << "\n"
+                                            << "bad\xff" << strRest << "\n"
+                                            << "\xe4\xb8\xad" << strRest << "\n";
+    OpenAndFinish(strLog);
+    // One hit each: the rows keep the byte order of the raw hosts (ESC sorts first).
+    const std::vector<std::string> expected = {"\\x1B[2J", "bad\\xFF", "c1\\xC2\\x9B",
+                                               "rtl\\xE2\\x80\\xAEevil", "\xe4\xb8\xad"};
+    ASSERT_EQ(m_pView->HostTable()->model()->rowCount(), static_cast<int>(expected.size()));
+    for (int r = 0; r < static_cast<int>(expected.size()); ++r)
+        EXPECT_EQ(Row(*m_pView->HostTable(), r)[0], expected[static_cast<std::size_t>(r)]);
+    EXPECT_EQ(m_pView->m_listHost.GetItemText(3, 0),
+              "rtl\xe2\x80\xae"
+              "evil");
 }
 
 TEST_F(AnalyzerViewTest, HeaderClicksSortDescendingThenAscendingThenDescending) {

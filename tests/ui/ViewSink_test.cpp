@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QTest>
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "engine/AnalysisView.h"
@@ -116,6 +118,23 @@ TEST_F(ViewSinkTest, AValueThatComesWhileTheWindowRestsArrivesWithNoFurtherRepor
     const std::vector<std::string> expected = {"line 300", "line 600"};
     static_cast<void>(QTest::qWaitFor([&] { return m_target.vecEvents == expected; }));
     EXPECT_EQ(m_target.vecEvents, expected);
+}
+
+// A run stopped while its refill goes on (File New, closing the window) sends no tables: the
+// window keeps what it shows, and the counters come with the next refresh.
+TEST_F(ViewSinkTest, ARefillCutShortByAStopSendsNothing) {
+    const auto pStop = std::make_shared<std::atomic<bool>>(true);
+    m_pSink->SetStatistics(m_pStats, pStop);
+    OnWorker([&] {
+        m_pSink->Refresh(kHintRunFinished);
+        m_pSink->Refresh(kHintPlain);
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_target.vecEvents, (std::vector<std::string>{"report 2 0"}));
+    *pStop = false;
+    OnWorker([&] { m_pSink->Refresh(kHintRunFinished); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_target.vecEvents, (std::vector<std::string>{"report 2 0", "report 2 tables 2"}));
 }
 
 TEST_F(ViewSinkTest, NothingArrivesAfterDetachEvenWhenQueuedBefore) {
