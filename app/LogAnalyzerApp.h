@@ -34,8 +34,14 @@ public:
 
     // Opens `strPath` (the file system's bytes) as File Open does on OK. False when no document
     // results (the file cannot be opened, or a run is in progress). The open document's own path
-    // only activates the window.
+    // only activates the window, when that document is this one file alone.
     bool OpenDocumentFile(const std::string& strPath);
+    // Opens several logs as one document, read one after the other in this order as the report
+    // command reads them (the command line, a drop of several files). Each must open before the
+    // run starts: the first that does not is named and no run starts. Such a document enters
+    // nothing into the recent-file list, whose entries each reopen one file. One path is
+    // OpenDocumentFile.
+    bool OpenDocumentFiles(const std::vector<std::string>& vecPaths);
 
     void OnFileNew();
     void OnFileOpen();
