@@ -186,9 +186,11 @@ void CLogAnalyzerApp::LoadStdProfileSettings() {
                                         : ToFileName(value.toString());
         if (!strPath.empty()) m_recentFiles.Add(strPath);
     }
+    m_vecSavedRecentFiles = m_recentFiles.GetNames();
 }
 
-void CLogAnalyzerApp::SaveStdProfileSettings() const {
+void CLogAnalyzerApp::SaveStdProfileSettings() {
+    if (m_recentFiles.GetNames() == m_vecSavedRecentFiles) return;
     QSettings settings = ProfileSettings();
     settings.remove(QString::fromUtf8(kRecentFileSection));
     settings.beginGroup(QString::fromUtf8(kRecentFileSection));
@@ -202,6 +204,10 @@ void CLogAnalyzerApp::SaveStdProfileSettings() const {
                                    : QVariant(QByteArray::fromStdString(strPath));
         settings.setValue(QStringLiteral("File%1").arg(i + 1), value);
     }
+    // A write that failed (a full disk, a folder we may not write) is tried again at the next
+    // change or at exit.
+    settings.sync();
+    if (settings.status() == QSettings::NoError) m_vecSavedRecentFiles = m_recentFiles.GetNames();
 }
 
 void CLogAnalyzerApp::UpdateRecentFileMenu() {
