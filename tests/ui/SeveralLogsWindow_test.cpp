@@ -186,7 +186,7 @@ TEST_F(SeveralLogsWindowTest, DroppedFilesAreAnalysedTogetherInTheDropsOrder) {
     EXPECT_EQ(pApp->GetDocument()->GetLogPaths(), vecDropped);
     FinishRun(*pApp->GetDocument());
     EXPECT_TRUE(m_pPrompts->vecWarnings.empty());
-    ExpectSameForm(WindowFields(*pApp), ReportFields(vecDropped));
+    const FormFields droppedForm = WindowFields(*pApp);
     ASSERT_EQ(pApp->GetRecentFiles().GetSize(), 1);
     EXPECT_EQ(pApp->GetRecentFiles()[0], FixturePath("window.log"));
 
@@ -196,6 +196,10 @@ TEST_F(SeveralLogsWindowTest, DroppedFilesAreAnalysedTogetherInTheDropsOrder) {
     EXPECT_NE(pApp->GetDocument()->m_pAnalyzeThread, pSeveralRun);
     EXPECT_EQ(pApp->GetDocument()->GetLogPaths(), std::vector<std::string>{m_strNew});
     FinishRun(*pApp->GetDocument());
+
+    // The report command runs last: the thread sanitizer ends a program that starts a thread
+    // after it has started a child process.
+    ExpectSameForm(droppedForm, ReportFields(vecDropped));
     ExpectSameForm(WindowFields(*pApp), ReportFields({m_strNew}));
 }
 
