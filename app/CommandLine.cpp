@@ -8,13 +8,13 @@
 namespace quelbrin {
 
 const char* const kUsageText =
-    "Usage: quelbrin [LOG]\n"
+    "Usage: quelbrin [LOG...]\n"
     "       quelbrin --report [--tsv] LOG...\n"
     "\n"
     "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
     "malformed lines, and per client host and per status code the counts and shares.\n"
     "\n"
-    "Without --report the window opens, with LOG analysed when one is given.\n"
+    "Without --report the window opens, with the LOGs analysed when given.\n"
     "\n"
     "  --report    analyse the logs without a window and print what the window would show\n"
     "  --tsv       with --report: print tab-separated records instead of aligned tables\n"

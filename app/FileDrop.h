@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -8,8 +8,9 @@ class QWidget;
 namespace quelbrin {
 
 // Lets files be dropped onto `pWindow` from a file manager, the desktop's way to open a file. The
-// first local file of a drop goes to `onDrop` (the window holds one document); drops without a
-// local file are refused while they are dragged.
-void AcceptFileDrops(QWidget* pWindow, std::function<void(const QString&)> onDrop);
+// dropped files go to `onDrop` together, in the drop's order, since several are analysed as one
+// run, as on the command line. A drop is refused while it is dragged unless every item in it is
+// a local file: nothing of a drop is left out without a word.
+void AcceptFileDrops(QWidget* pWindow, std::function<void(const QStringList&)> onDrop);
 
 }  // namespace quelbrin

@@ -61,9 +61,13 @@ bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
     m_pMainWnd->SetCommandHandler(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
     m_pMainWnd->SetCommandHandler(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
-    // A file dropped onto the window opens as File Open would open it.
-    AcceptFileDrops(m_pMainWnd.get(), [this](const QString& strFile) {
-        OpenDocumentFile(QFile::encodeName(strFile).toStdString());
+    // Files dropped onto the window open as the command line opens them: one as File Open
+    // would, several together in the drop's order.
+    AcceptFileDrops(m_pMainWnd.get(), [this](const QStringList& files) {
+        std::vector<std::string> vecPaths;
+        for (const QString& strFile : files)
+            vecPaths.push_back(QFile::encodeName(strFile).toStdString());
+        OpenDocumentFiles(vecPaths);
     });
     UpdateRecentFileMenu();
 
@@ -71,7 +75,7 @@ bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
     const CommandLine cmd = ParseCommandLine(argc, argv);
     if (cmd.vecLogs.empty()) {
         OnFileNew();
-    } else if (!OpenDocumentFile(cmd.vecLogs.front())) {
+    } else if (!OpenDocumentFiles(cmd.vecLogs)) {
         return false;
     }
     m_pMainWnd->show();
@@ -88,8 +92,9 @@ void CLogAnalyzerApp::SetPrompts(std::shared_ptr<IDocumentPrompts> pPrompts) {
 }
 
 bool CLogAnalyzerApp::OpenDocumentFile(const std::string& strFile) {
-    if (!m_pDocument->GetPathName().empty()) {
-        // The open document itself, also through a symbolic link: only bring the window up.
+    // The open document itself, also through a symbolic link: only bring the window up. A
+    // document of several logs is not this one file: the file alone is analysed.
+    if (!m_pDocument->GetPathName().empty() && m_pDocument->GetLogPaths().size() == 1) {
         std::error_code ec;
         if (std::filesystem::equivalent(strFile, m_pDocument->GetPathName(), ec)) {
             m_pMainWnd->activateWindow();
@@ -104,6 +109,13 @@ bool CLogAnalyzerApp::OpenDocumentFile(const std::string& strFile) {
     m_recentFiles.Add(ec ? strFile : absolute.lexically_normal().string());
     SaveStdProfileSettings();
     UpdateRecentFileMenu();
+    m_pView->OnInitialUpdate();
+    return true;
+}
+
+bool CLogAnalyzerApp::OpenDocumentFiles(const std::vector<std::string>& vecPaths) {
+    if (vecPaths.size() == 1) return OpenDocumentFile(vecPaths.front());
+    if (!m_pDocument->OnOpenDocuments(vecPaths)) return false;
     m_pView->OnInitialUpdate();
     return true;
 }
@@ -174,9 +186,11 @@ void CLogAnalyzerApp::LoadStdProfileSettings() {
                                         : ToFileName(value.toString());
         if (!strPath.empty()) m_recentFiles.Add(strPath);
     }
+    m_vecSavedRecentFiles = m_recentFiles.GetNames();
 }
 
-void CLogAnalyzerApp::SaveStdProfileSettings() const {
+void CLogAnalyzerApp::SaveStdProfileSettings() {
+    if (m_recentFiles.GetNames() == m_vecSavedRecentFiles) return;
     QSettings settings = ProfileSettings();
     settings.remove(QString::fromUtf8(kRecentFileSection));
     settings.beginGroup(QString::fromUtf8(kRecentFileSection));
@@ -190,6 +204,10 @@ void CLogAnalyzerApp::SaveStdProfileSettings() const {
                                    : QVariant(QByteArray::fromStdString(strPath));
         settings.setValue(QStringLiteral("File%1").arg(i + 1), value);
     }
+    // A write that failed (a full disk, a folder we may not write) is tried again at the next
+    // change or at exit.
+    settings.sync();
+    if (settings.status() == QSettings::NoError) m_vecSavedRecentFiles = m_recentFiles.GetNames();
 }
 
 void CLogAnalyzerApp::UpdateRecentFileMenu() {

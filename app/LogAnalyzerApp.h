@@ -29,13 +29,20 @@ public:
     // line (argv[0] being the program): no log makes a new document, a log opens it. False when
     // that fails; the program then ends.
     bool InitInstance(int argc, const char* const* argv);
-    // Writes the settings back.
+    // Writes the settings back where they differ from what the settings file holds: every change
+    // was written when it was made, so an ordinary close writes nothing and waits on no disk.
     void ExitInstance();
 
     // Opens `strPath` (the file system's bytes) as File Open does on OK. False when no document
     // results (the file cannot be opened, or a run is in progress). The open document's own path
-    // only activates the window.
+    // only activates the window, when that document is this one file alone.
     bool OpenDocumentFile(const std::string& strPath);
+    // Opens several logs as one document, read one after the other in this order as the report
+    // command reads them (the command line, a drop of several files). Each must open before the
+    // run starts: the first that does not is named and no run starts. Such a document enters
+    // nothing into the recent-file list, whose entries each reopen one file. One path is
+    // OpenDocumentFile.
+    bool OpenDocumentFiles(const std::vector<std::string>& vecPaths);
 
     void OnFileNew();
     void OnFileOpen();
@@ -56,10 +63,15 @@ public:
 
 private:
     void LoadStdProfileSettings();
-    void SaveStdProfileSettings() const;
+    // Writes the recent-file list when it differs from the one the settings file holds.
+    void SaveStdProfileSettings();
     void UpdateRecentFileMenu();
 
     CRecentFileList m_recentFiles;
+    // The list as the settings file holds it, read at start or last written. A write replaces
+    // the file and waits for the disk to confirm it twice (the lock file, then the file): on a
+    // busy disk each wait took up to two seconds, which an unchanged list need not pay.
+    std::vector<std::string> m_vecSavedRecentFiles;
     std::shared_ptr<IDocumentPrompts> m_pPrompts;
     std::shared_ptr<CLogAnalyzerDoc> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainWnd;

@@ -18,6 +18,7 @@ public:
     void Clear() { m_vecNames.clear(); }
 
     int GetSize() const { return static_cast<int>(m_vecNames.size()); }
+    const std::vector<std::string>& GetNames() const { return m_vecNames; }
     int GetMaxSize() const { return m_nMaxSize; }
     const std::string& operator[](int nIndex) const {
         return m_vecNames[static_cast<std::size_t>(nIndex)];

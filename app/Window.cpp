@@ -1,6 +1,7 @@
-// The window command: `quelbrin [LOG]`, and `quelbrin --screenshot PNG [--scroll-right] [LOG]`,
-// which saves a picture of the window once the run on LOG has finished; with --scroll-right, after
-// widening the host column to the table's width and scrolling the host table fully right.
+// The window command: `quelbrin [LOG...]`, and
+// `quelbrin --screenshot PNG [--scroll-right] [LOG...]`, which saves a picture of the window once
+// the run on the LOGs has finished; with --scroll-right, after widening the host column to the
+// table's width and scrolling the host table fully right.
 #include <QApplication>
 #include <QEventLoop>
 #include <QHeaderView>

@@ -483,8 +483,7 @@ TEST_F(MainWindowTest, AFileDroppedOntoTheWindowOpensAsFileOpenWould) {
     EXPECT_FALSE(DragAndDrop(frame, remote));
 
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(strGz)),
-                   QUrl::fromLocalFile(QString::fromStdString(FixturePath("missing.log")))});
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(strGz))});
     ASSERT_TRUE(DragAndDrop(frame, files));
     EXPECT_EQ(pApp->GetDocument()->GetPathName(), strGz);
     FinishRun(*pApp->GetDocument());
