@@ -111,6 +111,9 @@ protected:
     }
     // The same as the report command's records give it.
     static ShownForm FromRecords(const std::vector<std::vector<std::string>>& records) {
+        // The records of the fields the form shows (the exact byte count is the TSV's own).
+        static const std::set<std::string> kFormFields = {"requests", "traffic", "malformed",
+                                                          "lines", "caption"};
         ShownForm form;
         for (auto record : records) {
             const std::string strKind = record.front();
@@ -119,7 +122,7 @@ protected:
                 form.vecHostRows.push_back(record);
             } else if (strKind == "status") {
                 form.vecStatusRows.push_back(record);
-            } else if (record.size() == 1 && strKind != "bad") {
+            } else if (record.size() == 1 && kFormFields.contains(strKind)) {
                 form.mapFields[strKind] = record.front();
             }
         }
