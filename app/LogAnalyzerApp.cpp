@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "app/AboutDlg.h"
-#include "app/CommandLine.h"
+#include "command/CommandLine.h"
 #include "app/FileDrop.h"
 #include "app/MainFrame.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "res/WindowStrings.h"

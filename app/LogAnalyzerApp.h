@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RecentFileList.h"
+#include "command/RecentFileList.h"
 
 class QFileDialog;
 class QPrinter;

@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "app/LockKeys.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "res/WindowStrings.h"

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CommandLine.h"
+#include "command/CommandLine.h"
 #include "app/Commands.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "res/Strings.h"
 #include "ui/LogAnalyzerView.h"
 #include "ui/ReportTable.h"

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "command/CommandLine.h"
 #include "app/Commands.h"
 
 int main(int argc, char** argv) {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "engine/AnalyzeLogThread.h"
-#include "engine/DecimalText.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/AnalyzeLogThread.h"
+#include "engine/util/DecimalText.h"
+#include "engine/run/LogAnalyzerDoc.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/HostPrefetch.h"
-#include "engine/LogReader.h"
-#include "engine/LogStatistics.h"
+#include "engine/tables/HostPrefetch.h"
+#include "engine/input/LogReader.h"
+#include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {
 namespace {

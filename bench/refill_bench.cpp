@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "bench/AllocationCount.h"
-#include "engine/AnalysisView.h"
-#include "engine/AnalyzeLogThread.h"
-#include "engine/LogAnalyzerDoc.h"
-#include "engine/LogStatistics.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/run/AnalyzeLogThread.h"
+#include "engine/run/LogAnalyzerDoc.h"
+#include "engine/tables/LogStatistics.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportPrinter.h"

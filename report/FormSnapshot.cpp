@@ -3,8 +3,8 @@
 #include <optional>
 #include <utility>
 
-#include "engine/AnalysisView.h"
-#include "engine/LogStatistics.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/tables/LogStatistics.h"
 #include "report/ReportTexts.h"
 #include "report/TableRefill.h"
 #include "res/Strings.h"

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/AtoiSaturating.h"
-#include "engine/ByteOrder.h"
-#include "engine/PrefixSort.h"
-#include "engine/TwoCores.h"
+#include "engine/lines/AtoiSaturating.h"
+#include "engine/util/ByteOrder.h"
+#include "report/PrefixSort.h"
+#include "engine/util/TwoCores.h"
 
 namespace quelbrin {
 namespace {

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/LineNumberList.h"
-#include "engine/TwoCores.h"
+#include "engine/lines/LineNumberList.h"
+#include "engine/util/TwoCores.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"

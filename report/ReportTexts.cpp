@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/DecimalText.h"
+#include "engine/util/DecimalText.h"
 #include "res/Strings.h"
 
 namespace quelbrin {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ExactSum.h"
+#include "engine/util/ExactSum.h"
 
 namespace quelbrin {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ZeroedPages.h"
+#include "engine/util/ZeroedPages.h"
 
 namespace quelbrin {
 

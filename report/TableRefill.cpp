@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ByteOrder.h"
-#include "engine/DecimalText.h"
-#include "engine/LogStatistics.h"
-#include "engine/TwoCores.h"
+#include "engine/util/ByteOrder.h"
+#include "engine/util/DecimalText.h"
+#include "engine/tables/LogStatistics.h"
+#include "engine/util/TwoCores.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
 #include "res/Strings.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/AnalysisView.h"
+#include "engine/run/AnalysisView.h"
 
 namespace quelbrin {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/AtoiSaturating.h"
+#include "engine/lines/AtoiSaturating.h"
 #include "report/ListCtrlEx.h"
 
 namespace quelbrin::reference {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
+#include "command/CommandLine.h"
 
 namespace quelbrin {
 namespace {

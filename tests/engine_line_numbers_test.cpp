@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/LineNumberList.h"
+#include "engine/lines/LineNumberList.h"
 
 namespace quelbrin {
 namespace {

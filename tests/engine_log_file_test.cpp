@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/LogFile.h"
+#include "engine/input/LogFile.h"
 
 namespace quelbrin {
 namespace {

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/AtoiSaturating.h"
-#include "engine/DecimalText.h"
-#include "engine/ExactSum.h"
-#include "engine/LogStatistics.h"
+#include "engine/lines/AtoiSaturating.h"
+#include "engine/util/DecimalText.h"
+#include "engine/util/ExactSum.h"
+#include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/PrefixSort.h"
+#include "report/PrefixSort.h"
 
 namespace quelbrin {
 namespace {

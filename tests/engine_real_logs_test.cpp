@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/AnalyzeLogThread.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/AnalyzeLogThread.h"
+#include "engine/run/LogAnalyzerDoc.h"
 
 namespace quelbrin {
 namespace {

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/AtoiSaturating.h"
-#include "engine/HostTable.h"
-#include "engine/LogReader.h"
-#include "engine/LogStatistics.h"
+#include "engine/lines/AtoiSaturating.h"
+#include "engine/tables/HostTable.h"
+#include "engine/input/LogReader.h"
+#include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {
 namespace {

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "RecordingView.h"
-#include "engine/AnalysisView.h"
-#include "engine/AnalyzeLogThread.h"
-#include "engine/LogAnalyzerDoc.h"
-#include "engine/LogReader.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/run/AnalyzeLogThread.h"
+#include "engine/run/LogAnalyzerDoc.h"
+#include "engine/input/LogReader.h"
 #include "report/FormSnapshot.h"
 #include "res/Strings.h"
 

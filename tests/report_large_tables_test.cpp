@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AnalysisView.h"
-#include "engine/LogStatistics.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/tables/LogStatistics.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportPrinter.h"

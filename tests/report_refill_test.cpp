@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AnalysisView.h"
-#include "engine/LogStatistics.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/tables/LogStatistics.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/AnalysisView.h"
+#include "engine/run/AnalysisView.h"
 #include "report/FormSnapshot.h"
 
 namespace quelbrin {

@@ -6,7 +6,7 @@
 #include <QProgressBar>
 #include <algorithm>
 
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "report/TableRefill.h"
 #include "res/FormTemplate.h"
 #include "res/Strings.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/Document.h"
+#include "engine/run/Document.h"
 #include "report/ListCtrlEx.h"
 #include "ui/AnalysisSink.h"
 

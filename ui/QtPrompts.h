@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "engine/Document.h"
+#include "engine/run/Document.h"
 
 namespace quelbrin {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/LogStatistics.h"
+#include "engine/tables/LogStatistics.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/AnalysisView.h"
-#include "engine/AnalyzeLogThread.h"
-#include "engine/LogAnalyzerDoc.h"
-#include "engine/LogDecoder.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/run/AnalyzeLogThread.h"
+#include "engine/run/LogAnalyzerDoc.h"
+#include "engine/input/LogDecoder.h"
 #include "res/Strings.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "WindowTestSupport.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "res/FormTemplate.h"
 #include "res/Strings.h"
 #include "ui/LogAnalyzerView.h"

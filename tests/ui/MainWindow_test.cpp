@@ -28,7 +28,7 @@
 #include "app/AboutDlg.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "res/FormTemplate.h"
 #include "res/Resource.h"
 #include "res/Strings.h"

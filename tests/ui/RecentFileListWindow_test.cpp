@@ -1,7 +1,7 @@
 // Recent-file labels of the File menu.
 #include <gtest/gtest.h>
 
-#include "app/RecentFileList.h"
+#include "command/RecentFileList.h"
 
 namespace quelbrin {
 namespace {

@@ -14,7 +14,7 @@
 #include "WindowTestSupport.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "res/FormTemplate.h"
 #include "res/Strings.h"
 #include "ui/LogAnalyzerView.h"

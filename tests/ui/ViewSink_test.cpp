@@ -9,8 +9,8 @@
 #include <memory>
 #include <thread>
 
-#include "engine/AnalysisView.h"
-#include "engine/LogStatistics.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/tables/LogStatistics.h"
 #include "ui/AnalysisSink.h"
 
 namespace quelbrin::test {

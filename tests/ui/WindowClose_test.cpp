@@ -9,7 +9,7 @@
 #include "WindowTestSupport.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/LogAnalyzerDoc.h"
 
 namespace quelbrin::test {
 namespace {

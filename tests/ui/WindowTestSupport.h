@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Document.h"
-#include "engine/LogAnalyzerDoc.h"
+#include "engine/run/Document.h"
+#include "engine/run/LogAnalyzerDoc.h"
 
 namespace quelbrin::test {
 

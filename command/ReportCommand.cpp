@@ -1,0 +1,94 @@
+// `quelbrin --report [--tsv] LOG...`: the document, its worker and the form's tables without a
+// window; prints what the window shows once the run has ended.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "command/CommandLine.h"
+#include "app/Commands.h"
+#include "command/ReportView.h"
+#include "engine/run/LogAnalyzerDoc.h"
+#include "engine/input/LogFile.h"
+#include "report/ReportPrinter.h"
+
+namespace quelbrin {
+namespace {
+
+// The framework's prompts on a terminal: warnings go to standard error, questions are answered
+// No (nothing is ever asked while the command runs).
+class CConsolePrompts final : public IDocumentPrompts {
+public:
+    explicit CConsolePrompts(CReportView& view) : m_view(view) {}
+    void ShowWarning(std::string_view text) override {
+        m_view.ClearProgress();
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+    bool AskYesNo(std::string_view) override { return false; }
+
+private:
+    CReportView& m_view;
+};
+
+bool WriteAll(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
+}
+
+int RunReport(const CommandLine& cmd) {
+    // Standard input is read as it was given, once (the command line allows one "-"): a pipe or
+    // socket as a stream, a file from where it stands.
+    std::vector<std::string> vecPaths;
+    for (const std::string& strLog : cmd.vecLogs)
+        vecPaths.push_back(strLog == "-" ? kStandardInputPath : strLog);
+
+    const std::shared_ptr<CLogAnalyzerDoc> pDoc = CLogAnalyzerDoc::Create();
+    CReportView view(::isatty(STDERR_FILENO) == 1);
+    pDoc->SetPrompts(std::make_shared<CConsolePrompts>(view));
+    pDoc->AddView(&view);
+    view.OnInitialUpdate();
+    if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
+    const unsigned nResult = pDoc->m_pAnalyzeThread->Join();
+    view.ClearProgress();
+    if (nResult != 1) return kExitUnreadable;
+
+    bool bWritten = true;
+    const ReportWriter write = [&](std::string_view text) {
+        bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    };
+    if (cmd.bTsv) {
+        WriteTsvReport(view.GetForm(), pDoc->m_listBadLines, write);
+    } else {
+        WriteHumanReport(view.GetForm(), write);
+    }
+    if (!bWritten || std::fflush(stdout) != 0) {
+        std::fputs("quelbrin: cannot write the report\n", stderr);
+        return kExitWriteFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunReportCommand(const CommandLine& cmd) {
+    switch (cmd.mode) {
+        case CommandLine::Mode::kHelp:
+            return WriteAll(kUsageText) ? kExitOk : kExitWriteFailed;
+        case CommandLine::Mode::kVersion:
+            return WriteAll("quelbrin " QUELBRIN_VERSION "\n") ? kExitOk : kExitWriteFailed;
+        default:
+            break;
+    }
+    if (!cmd.strError.empty()) {
+        std::fprintf(stderr, "quelbrin: %s\nTry 'quelbrin --help' for more information.\n",
+                     cmd.strError.c_str());
+        return kExitUsage;
+    }
+    return RunReport(cmd);
+}
+
+}  // namespace quelbrin

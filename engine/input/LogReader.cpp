@@ -1,0 +1,258 @@
+#include "engine/input/LogReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace quelbrin {
+
+CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop)
+    : m_source(source),
+      m_bStop(bStop),
+      m_shouldStop([this] { return m_bCancelled.load() || m_bStop.load(); }),
+      m_thread([this] { ReadLoop(); }) {}
+
+CLogReader::~CLogReader() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bCancelled = true;
+    }
+    m_cvChanged.notify_all();
+    m_thread.join();
+}
+
+std::unique_ptr<CLogReader::Block> CLogReader::TakeFreeBlock() {
+    std::lock_guard lock(m_mutex);
+    if (m_vecFree.empty()) return std::make_unique<Block>();
+    std::unique_ptr<Block> pBlock = std::move(m_vecFree.back());
+    m_vecFree.pop_back();
+    return pBlock;
+}
+
+CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
+    // Room for the carried start of a line and then some; a block that grew for a long line
+    // earlier is given back, so that memory follows the lines being read now.
+    const std::size_t nWanted =
+        std::max(kBlockSize, std::min(2 * m_vecCarry.size(), kMaxLineBytes + 1));
+    if (block.nCapacity < nWanted || block.nCapacity > 2 * nWanted) {
+        block.pData.reset();
+        block.pData = std::make_unique_for_overwrite<char[]>(nWanted);
+        block.nCapacity = nWanted;
+    }
+    if (!m_vecCarry.empty()) std::memcpy(block.pData.get(), m_vecCarry.data(), m_vecCarry.size());
+    block.nUsed = m_vecCarry.size();
+    block.bOverlongFirst = false;
+    block.nOverlongLength = 0;
+    std::size_t nScanned = block.nUsed;  // the carried bytes hold no LF
+
+    CLogFile::ReadStatus status = CLogFile::ReadStatus::kData;
+    for (;;) {
+        if (m_bSkipping) {
+            if (SkipOverlongLine(block, status)) break;
+            continue;
+        }
+        if (block.nUsed == block.nCapacity) {
+            // The block is one unfinished line (a block with a LF in it ends at that read).
+            if (block.nUsed > kMaxLineBytes) {
+                // Too long to be a log line: count it without keeping it.
+                m_bSkipping = true;
+                m_nSkippedLength = block.nUsed;
+                m_bSkippedEndsInCr = block.pData[block.nUsed - 1] == '\r';
+                block.nUsed = 0;
+                continue;
+            }
+            const std::size_t nBigger = std::min(2 * block.nCapacity, kMaxLineBytes + 1);
+            auto pBigger = std::make_unique_for_overwrite<char[]>(nBigger);
+            std::memcpy(pBigger.get(), block.pData.get(), block.nUsed);
+            block.pData = std::move(pBigger);
+            block.nCapacity = nBigger;
+        }
+        status = m_source.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed,
+                               block.nUsed, m_shouldStop);
+        if (status != CLogFile::ReadStatus::kData) break;
+        // Stop at the first read that completes a line: the block then holds at least one.
+        if (std::memchr(block.pData.get() + nScanned, '\n', block.nUsed - nScanned) != nullptr)
+            break;
+        nScanned = block.nUsed;
+    }
+
+    if (status == CLogFile::ReadStatus::kData || status == CLogFile::ReadStatus::kError) {
+        // The last LF lies within the last read, so the backward search is short. Before a read
+        // error (damaged compressed data) the whole lines read so far still count.
+        const std::size_t nLastLf = std::string_view(block.pData.get(), block.nUsed).rfind('\n');
+        block.nLineBytes = nLastLf == std::string_view::npos ? 0 : nLastLf + 1;
+    } else if (status == CLogFile::ReadStatus::kEnd) {
+        // At the end of a log, an unterminated last line is a line too, also when another log
+        // follows: the block ends here, and the next one starts with the next log's text.
+        if (m_bSkipping) {
+            m_bSkipping = false;
+            block.bOverlongFirst = true;
+            block.nOverlongLength = m_nSkippedLength;
+        }
+        block.nLineBytes = block.nUsed;
+        status = m_source.NextLog();
+    } else {
+        block.nLineBytes = 0;
+    }
+    block.nCompressedOffset = m_source.CompressedOffset();
+    m_vecCarry.assign(block.pData.get() + block.nLineBytes, block.pData.get() + block.nUsed);
+    return status;
+}
+
+bool CLogReader::SkipOverlongLine(Block& block, CLogFile::ReadStatus& status) {
+    char* const pData = block.pData.get();
+    std::size_t nRead = 0;
+    status = m_source.Read(pData, block.nCapacity, nRead, m_shouldStop);
+    if (status != CLogFile::ReadStatus::kData) return true;
+    const char* pLf = static_cast<const char*>(std::memchr(pData, '\n', nRead));
+    if (pLf == nullptr) {
+        m_nSkippedLength += nRead;
+        m_bSkippedEndsInCr = pData[nRead - 1] == '\r';
+        return false;
+    }
+    const std::size_t nBeforeLf = static_cast<std::size_t>(pLf - pData);
+    m_nSkippedLength += nBeforeLf;
+    if (nBeforeLf > 0) m_bSkippedEndsInCr = pLf[-1] == '\r';
+    // A CR before the LF is not part of the line, as for every other line.
+    block.bOverlongFirst = true;
+    block.nOverlongLength = m_nSkippedLength - (m_bSkippedEndsInCr ? 1 : 0);
+    m_bSkipping = false;
+    // The bytes after the LF start the next lines.
+    block.nUsed = nRead - nBeforeLf - 1;
+    std::memmove(pData, pLf + 1, block.nUsed);
+    return true;
+}
+
+void CLogReader::ReadLoop() {
+    try {
+        ReadBlocks();
+    } catch (...) {
+        // Out of memory, most likely. The run must end as a failure, not wait for blocks that
+        // will never be split.
+        std::lock_guard lock(m_mutex);
+        m_bEnded = true;
+        m_bFailed = true;
+        m_endStatus = CLogFile::ReadStatus::kError;
+        m_cvChanged.notify_all();
+    }
+}
+
+void CLogReader::ReadBlocks() {
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            // Read ahead while there is room; with the queue full, help splitting from its back
+            // while the consumer splits from its front.
+            m_cvChanged.wait(lock, [this] {
+                if (m_bCancelled || m_dequeBlocks.size() < kBlocksInFlight) return true;
+                for (const auto& pBlock : m_dequeBlocks) {
+                    if (pBlock->state == Block::State::kRead) return true;
+                }
+                return false;
+            });
+            if (m_bCancelled) return;
+            if (m_dequeBlocks.size() >= kBlocksInFlight) {
+                SplitWaitingBlock(lock, Pick::kNewest);
+                continue;
+            }
+        }
+
+        std::unique_ptr<Block> pBlock = TakeFreeBlock();
+        const CLogFile::ReadStatus status = FillBlock(*pBlock);
+        std::unique_lock lock(m_mutex);
+        if (pBlock->nLineBytes > 0 || pBlock->bOverlongFirst) {
+            pBlock->state = Block::State::kRead;
+            m_dequeBlocks.push_back(std::move(pBlock));
+        } else {
+            m_vecFree.push_back(std::move(pBlock));
+        }
+        if (status != CLogFile::ReadStatus::kData) {
+            m_bEnded = true;
+            m_endStatus = status;
+        }
+        m_cvChanged.notify_all();
+        if (m_bEnded) {
+            while (!m_bCancelled && SplitWaitingBlock(lock, Pick::kNewest)) {
+            }
+            return;
+        }
+    }
+}
+
+bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick) {
+    const std::size_t nBlocks = m_dequeBlocks.size();
+    for (std::size_t i = 0; i < nBlocks; ++i) {
+        Block& block = *m_dequeBlocks[pick == Pick::kOldest ? i : nBlocks - 1 - i];
+        if (block.state != Block::State::kRead) continue;
+        // The deque owns the block until the consumer is done with it, which is after it is split.
+        block.state = Block::State::kSplitting;
+        lock.unlock();
+        SplitBlock(block);
+        lock.lock();
+        block.state = Block::State::kSplit;
+        m_cvChanged.notify_all();
+        return true;
+    }
+    return false;
+}
+
+void CLogReader::SplitBlock(Block& block) {
+    block.vecRecords.clear();
+    if (block.bOverlongFirst) {
+        LineRecord& record = block.vecRecords.emplace_back();
+        record.nLength = block.nOverlongLength;
+        record.bWellFormed = false;
+    }
+    AppendLineRecords(std::string_view(block.pData.get(), block.nLineBytes), block.vecRecords);
+}
+
+void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records) {
+    const std::size_t nFirst = records.size();
+    const char* const pEnd = lines.data() + lines.size();
+    for (const char* p = lines.data(); p < pEnd;) {
+        const char* pLf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)));
+        const char* pNext = pLf != nullptr ? pLf + 1 : pEnd;
+        const char* pLineEnd = pLf != nullptr ? pLf : pEnd;
+        if (pLf != nullptr && pLineEnd > p && pLineEnd[-1] == '\r') --pLineEnd;
+        LineRecord& record = records.emplace_back();
+        const std::string_view line(p, static_cast<std::size_t>(pLineEnd - p));
+        record.nLength = line.size();
+        record.bWellFormed = SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed);
+        if (record.bWellFormed) {
+            record.nHostHash = HashBytes(record.parsed.host);
+            if (record.parsed.host.size() <= sizeof record.szHost) {
+                std::memcpy(record.szHost, record.parsed.host.data(), record.parsed.host.size());
+            }
+        }
+        p = pNext;
+    }
+    // Only now, with the vector at its final size, can the records point into themselves.
+    for (std::size_t i = nFirst; i < records.size(); ++i) {
+        LineRecord& record = records[i];
+        if (record.bWellFormed && record.parsed.host.size() <= sizeof record.szHost) {
+            record.parsed.host = std::string_view(record.szHost, record.parsed.host.size());
+        }
+    }
+}
+
+const CLogReader::Block* CLogReader::NextBlock() {
+    std::unique_lock lock(m_mutex);
+    if (m_bFrontHandedOut) {
+        m_vecFree.push_back(std::move(m_dequeBlocks.front()));
+        m_dequeBlocks.pop_front();
+        m_bFrontHandedOut = false;
+        m_cvChanged.notify_all();
+    }
+    for (;;) {
+        if (!m_dequeBlocks.empty() && m_dequeBlocks.front()->state == Block::State::kSplit) {
+            m_bFrontHandedOut = true;
+            return m_dequeBlocks.front().get();
+        }
+        if ((m_dequeBlocks.empty() && m_bEnded) || m_bFailed) return nullptr;
+        if (!SplitWaitingBlock(lock, Pick::kOldest)) m_cvChanged.wait(lock);
+    }
+}
+
+}  // namespace quelbrin

@@ -1,0 +1,72 @@
+#include "engine/util/ZeroedPages.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace quelbrin {
+namespace {
+
+void* ZeroedHeapBytes(std::size_t nBytes) {
+    void* p = std::calloc(nBytes == 0 ? 1 : nBytes, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+#if defined(__linux__)
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+// Below a huge page the system's own zeroed allocation is as good. Above, the mapping is placed
+// on a huge-page boundary (the kernel only backs aligned 2 MiB ranges with huge pages) and its
+// length rounded up to whole huge pages.
+void* AllocateZeroedPages(std::size_t nBytes) {
+    if (nBytes < kHugePage) return ZeroedHeapBytes(nBytes);
+    if (nBytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
+    const std::size_t nLength = (nBytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* pMapped = mmap(nullptr, nLength + kHugePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pMapped == MAP_FAILED) throw std::bad_alloc();
+    // The aligned range as an offset into the mapping: pointers stay pointers.
+    const std::size_t nHead =
+        (kHugePage - reinterpret_cast<std::uintptr_t>(pMapped) % kHugePage) % kHugePage;
+    char* const p = static_cast<char*>(pMapped) + nHead;
+    // Give back the slack on both sides of the aligned range.
+    if (nHead > 0) munmap(pMapped, nHead);
+    const std::size_t nTail = kHugePage - nHead;
+    if (nTail > 0) munmap(p + nLength, nTail);
+    // Only advice: without huge pages the memory is the same, just slower to reach.
+    madvise(p, nLength, MADV_HUGEPAGE);
+    return p;
+}
+
+void FreeZeroedPages(void* p, std::size_t nBytes) noexcept {
+    if (nBytes < kHugePage) {
+        std::free(p);
+        return;
+    }
+    munmap(p, (nBytes + kHugePage - 1) & ~(kHugePage - 1));
+}
+
+#else
+
+void* AllocateZeroedPages(std::size_t nBytes) {
+    return ZeroedHeapBytes(nBytes);
+}
+
+void FreeZeroedPages(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+#endif
+
+}  // namespace quelbrin
