@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/run/AnalysisOptions.h"
+#include "engine/tables/HostTable.h"
+#include "engine/util/ExactSum.h"
+
+namespace quelbrin {
+
+// Status classes, in the order every panel lists them.
+enum StatusClass : std::size_t { kClass2xx, kClass3xx, kClass4xx, kClass5xx, kClassOther };
+inline constexpr std::size_t kStatusClasses = 5;
+using ClassCounts = std::array<std::uint64_t, kStatusClasses>;
+StatusClass ClassOf(std::int32_t nStatus) noexcept;
+
+// A table keyed by bytes of the log (a path, an agent, a referrer) with hits and the exact sum
+// of the non-negative sizes: the host table's structure, whose speed and memory it shares.
+using CKeyedTable = CHostTable;
+
+// One bucket of the time panel. Buckets are in the log's local time; a change of offset
+// (daylight saving) starts separate buckets.
+struct TimeRow {
+    std::int64_t nStart = 0;         // local wall-clock seconds since 1970 of the bucket's start
+    std::int32_t nOffsetMinutes = 0;  // the log's offset east of UTC in this bucket
+    std::uint64_t nRequests = 0;
+    CExactSum nBytes;  // non-negative sizes, as the traffic counts them
+    ClassCounts classes{};
+
+    std::int64_t Instant() const noexcept { return nStart - std::int64_t{nOffsetMinutes} * 60; }
+};
+
+// Requests over time: counted per minute and offset, so that any bucket size is derived
+// afterwards without reading the log again.
+class CTimePanel {
+public:
+    // Rows in order of their instant (then of their offset), for the given bucket size; kAuto
+    // resolves as AutoBucket() does.
+    std::vector<TimeRow> Rows(Bucket bucket) const;
+    // The finest of minute, hour and day that gives at most kMaxAutoBuckets rows.
+    Bucket AutoBucket() const;
+
+    std::uint64_t NoTime() const noexcept { return m_nNoTime; }  // lines without a readable time
+    const std::array<std::uint64_t, 24>& Hours() const noexcept { return m_arrHours; }
+    // Requests per weekday of the local time, Monday first.
+    const std::array<std::uint64_t, 7>& Weekdays() const noexcept { return m_arrWeekdays; }
+    bool empty() const noexcept;
+    void clear();
+
+private:
+    friend class CPanels;
+    std::vector<TimeRow> m_vecMinutes;  // one row per minute and offset, filled by the engine
+    std::uint64_t m_nNoTime = 0;
+    std::array<std::uint64_t, 24> m_arrHours{};
+    std::array<std::uint64_t, 7> m_arrWeekdays{};
+};
+
+// Every panel of a run. Only the panels asked in the options grow; the others stay empty.
+class CPanels {
+public:
+    unsigned Asked() const noexcept { return m_nAsked; }
+    bool IsAsked(Panel panel) const noexcept { return (m_nAsked & panel) != 0; }
+
+    CTimePanel m_time;
+    CKeyedTable m_tablePaths;      // "METHOD PATH" -> hits, bytes
+    CKeyedTable m_tableErrors;     // "STATUS METHOD PATH" -> hits (statuses of 400 or more)
+    CKeyedTable m_tableReferrers;  // referrer -> hits
+    CKeyedTable m_tableAgents;     // agent -> hits, bytes
+    // The host-by-status panel: the class counts of host entry n (CHostTable::EntryAt(n)).
+    const ClassCounts& HostClasses(std::uint32_t nHostEntry) const noexcept {
+        return m_vecHostClasses[nHostEntry];
+    }
+
+private:
+    friend class CLogStatistics;
+    unsigned m_nAsked = 0;
+    std::vector<ClassCounts> m_vecHostClasses;
+};
+
+}  // namespace quelbrin
