@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(QUELBRIN_SOURCE_DIR) / "tests/fixtures/report";
+const fs::path kFixtures = fs::path(QUELBRIN_SOURCE_DIR) / "tests/golden";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
