@@ -167,7 +167,8 @@ std::string ReadFile(const fs::path& path) {
 // Files on disk, plain, in gzip members and in zstd frames (as the gzip and zstd programs write
 // them), read as one run: a member or frame ends inside a line and inside a block.
 TEST(ReaderBlocks, EveryLineIsThePlainSplitsThroughGzipMembersAndZstdFrames) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("quelbrin-reader-blocks-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("quelbrin-reader-blocks-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::mt19937 random(1217);
