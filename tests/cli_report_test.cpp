@@ -429,7 +429,7 @@ TEST_F(ReportCommand, HelpAndVersionSucceed) {
     Result result = Run("--help");
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strOut.rfind("Usage: ", 0), 0u);
-    EXPECT_NE(result.strOut.find("--report [--tsv] LOG"), std::string::npos);
+    EXPECT_NE(result.strOut.find("--report [--tsv | --json]"), std::string::npos);
     // Help wins over an otherwise incomplete command line.
     EXPECT_EQ(Run("--report -h").nExit, 0);
 
