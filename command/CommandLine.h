@@ -10,6 +10,7 @@ struct CommandLine {
     enum class Mode { kWindow, kReport, kHelp, kVersion };
     Mode mode = Mode::kWindow;
     bool bTsv = false;
+    std::string strHtml;  // report only: write the HTML page here (instead of the human report)
     std::string strScreenshot;  // window only: save a picture of the finished run here
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input

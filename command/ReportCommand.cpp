@@ -1,8 +1,10 @@
-// `quelbrin --report [--tsv] LOG...`: the document, its worker and the form's tables without a
+// `quelbrin --report [--tsv] [--html FILE] LOG...`: the document, its worker and the form's tables without a
 // window; prints what the window shows once the run has ended.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "command/ReportView.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "engine/input/LogFile.h"
+#include "report/HtmlReport.h"
 #include "report/ReportPrinter.h"
 
 namespace quelbrin {
@@ -39,6 +42,28 @@ bool WriteAll(std::string_view text) {
            std::fflush(stdout) == 0;
 }
 
+// Writes the page of the finished run to strPath. A page that could not be written whole is
+// removed rather than left behind cut short.
+bool WritePage(const std::string& strPath, const HtmlPage& page) {
+    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
+    if (pFile == nullptr) {
+        std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n", strPath.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    errno = 0;
+    const bool bWritten = WriteHtmlReport(page, pFile);
+    const int nError = errno;
+    if (std::fclose(pFile) != 0 || !bWritten) {
+        const int nCause = nError != 0 ? nError : errno;
+        std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n", strPath.c_str(),
+                     nCause != 0 ? std::strerror(nCause) : "write error");
+        std::remove(strPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 int RunReport(const CommandLine& cmd) {
     // Standard input is read as it was given, once (the command line allows one "-"): a pipe or
     // socket as a stream, a file from where it stands.
@@ -56,13 +81,21 @@ int RunReport(const CommandLine& cmd) {
     view.ClearProgress();
     if (nResult != 1) return kExitUnreadable;
 
+    if (!cmd.strHtml.empty()) {
+        HtmlPage page;
+        page.pStats = pDoc.get();
+        page.pForm = &view.GetForm();
+        page.vecLogs = cmd.vecLogs;
+        if (!WritePage(cmd.strHtml, page)) return kExitWriteFailed;
+    }
+
     bool bWritten = true;
     const ReportWriter write = [&](std::string_view text) {
         bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     };
     if (cmd.bTsv) {
         WriteTsvReport(view.GetForm(), pDoc->m_listBadLines, write);
-    } else {
+    } else if (cmd.strHtml.empty()) {
         WriteHumanReport(view.GetForm(), write);
     }
     if (!bWritten || std::fflush(stdout) != 0) {
