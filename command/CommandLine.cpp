@@ -9,7 +9,8 @@ namespace quelbrin {
 
 const char* const kUsageText =
     "Usage: quelbrin [LOG...]\n"
-    "       quelbrin --report [--tsv] [--html FILE] LOG...\n"
+    "       quelbrin --report [--tsv] LOG...\n"
+    "       quelbrin --report --html FILE [--tsv] LOG...\n"
     "\n"
     "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
     "malformed lines, and per client host and per status code the counts and shares.\n"

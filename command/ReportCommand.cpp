@@ -1,5 +1,6 @@
 // `quelbrin --report [--tsv] [--html FILE] LOG...`: the document, its worker and the form's tables without a
 // window; prints what the window shows once the run has ended.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,8 +43,8 @@ bool WriteAll(std::string_view text) {
            std::fflush(stdout) == 0;
 }
 
-// Writes the page of the finished run to strPath. A page that could not be written whole is
-// removed rather than left behind cut short.
+// Writes the page of the finished run to strPath. A page file that could not be written whole is
+// removed rather than left behind cut short (only a regular file: the name may be a device).
 bool WritePage(const std::string& strPath, const HtmlPage& page) {
     std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
     if (pFile == nullptr) {
@@ -51,6 +52,8 @@ bool WritePage(const std::string& strPath, const HtmlPage& page) {
                      std::strerror(errno));
         return false;
     }
+    struct stat st {};
+    const bool bRegular = ::fstat(::fileno(pFile), &st) == 0 && S_ISREG(st.st_mode);
     errno = 0;
     const bool bWritten = WriteHtmlReport(page, pFile);
     const int nError = errno;
@@ -58,7 +61,7 @@ bool WritePage(const std::string& strPath, const HtmlPage& page) {
         const int nCause = nError != 0 ? nError : errno;
         std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n", strPath.c_str(),
                      nCause != 0 ? std::strerror(nCause) : "write error");
-        std::remove(strPath.c_str());
+        if (bRegular) std::remove(strPath.c_str());
         return false;
     }
     return true;

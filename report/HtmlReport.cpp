@@ -80,7 +80,7 @@ constexpr std::string_view kScript =
     "s=h.dataset.o=h.dataset.o==\"d\"?\"a\":\"d\",v=r=>{const t=r.cells[i].textContent;"
     "return n?parseFloat(t.replace(/[^0-9.-]/g,\"\"))||0:t};"
     "b.append(...[...b.rows].sort((x,y)=>{const p=v(x),q=v(y);"
-    "return(p<q?-1:p>q?1:0)*(s==\"a\"?1:-1)}))}";
+    "return(q>p?-1:p>q?1:0)*(s==\"a\"?1:-1)}))}";
 
 // SHA-256 (FIPS 180-4), for the hashes the page's policy names.
 std::array<unsigned char, 32> Sha256(std::string_view data) {
