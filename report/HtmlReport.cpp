@@ -374,7 +374,7 @@ void CPageWriter::Flush(bool bAll) {
 }
 
 void CPageWriter::Heading2(std::string_view id, std::string_view text) {
-    Raw("<h2 id=\"");
+    Raw("<h2 id=\"s-");
     Raw(id);
     Raw("\">");
     Text(text);
@@ -453,10 +453,13 @@ void CPageWriter::Summary() {
     const CLogStatistics& stats = *m_page.pStats;
     Heading2("summary", res::kPageSummary);
     Raw("<dl>\n");
-    const auto item = [this](std::string_view label, std::string_view value, bool bEscape) {
+    const auto item = [this](std::string_view id, std::string_view label, std::string_view value,
+                             bool bEscape) {
         Raw("<dt>");
         Text(label);
-        Raw("</dt><dd>");
+        Raw("</dt><dd id=\"");
+        Raw(id);
+        Raw("\">");
         if (bEscape) {
             Text(value);
         } else {
@@ -473,15 +476,15 @@ void CPageWriter::Summary() {
         }
         return out;
     }();
-    item(res::kPageLogs, strLogs, false);
-    item(res::kLabelRequests, Grouped(stats.m_nRequests), true);
-    item(res::kLabelTraffic,
+    item("logs", res::kPageLogs, strLogs, false);
+    item("requests", res::kLabelRequests, Grouped(stats.m_nRequests), true);
+    item("traffic", res::kLabelTraffic,
          FormatTraffic(stats.m_nTotalBytes.Value()) + " (" +
              Substitute(res::kPageTrafficBytes, {Grouped(stats.m_nTotalBytes.Value())}) + ")",
          true);
-    item(res::kPageHosts, Grouped(std::uint64_t{stats.m_mapHosts.size()}), true);
-    item(res::kLabelMalformed, Grouped(std::uint64_t{stats.m_listBadLines.size()}), true);
-    item(res::kPageFiltered, Grouped(m_page.nFiltered), true);
+    item("hostcount", res::kPageHosts, Grouped(std::uint64_t{stats.m_mapHosts.size()}), true);
+    item("malformed", res::kLabelMalformed, Grouped(std::uint64_t{stats.m_listBadLines.size()}), true);
+    item("filtered", res::kPageFiltered, Grouped(m_page.nFiltered), true);
 
     const AnalysisOptions& options = m_page.options;
     std::string strFilter;
@@ -495,7 +498,7 @@ void CPageWriter::Summary() {
     if (options.until) add("--until", FormatTimeBound(*options.until));
     for (const std::string& strHost : options.vecHosts) add("--host", strHost);
     for (const std::string& strStatus : options.vecStatuses) add("--status", strStatus);
-    item(res::kPageFilter, strFilter.empty() ? res::kPageNoFilter : strFilter, true);
+    item("filter", res::kPageFilter, strFilter.empty() ? res::kPageNoFilter : strFilter, true);
 
     if (const HtmlTimeData* pTime = m_page.pTime) {
         std::string strSpan = res::kPageNoSpan;
@@ -506,8 +509,8 @@ void CPageWriter::Summary() {
                       FormatLocalTime(last.nStart + BucketSeconds(pTime->bucket),
                                       last.nOffsetMinutes);
         }
-        item(res::kPageSpan, strSpan, true);
-        if (pTime->nNoTime != 0) item(res::kPageNoTime, Grouped(pTime->nNoTime), true);
+        item("span", res::kPageSpan, strSpan, true);
+        if (pTime->nNoTime != 0) item("notime", res::kPageNoTime, Grouped(pTime->nNoTime), true);
     }
     Raw("</dl>\n");
 }
@@ -1002,7 +1005,7 @@ void CPageWriter::KeyedSection(std::string_view caption, const CKeyedTable* pTab
                 return "agents";
         }
     }();
-    Heading2(std::string(id) + "-h", caption);
+    Heading2(id, caption);
     if (pTable == nullptr) {
         Note(res::kPageNotComputed);
         return;

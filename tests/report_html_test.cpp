@@ -165,10 +165,10 @@ TEST(HtmlPage, SummaryAndTablesShowTheRunsNumbers) {
 
     EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
     EXPECT_TRUE(html.ends_with("</html>\n"));
-    EXPECT_NE(html.find("<dd>5</dd>"), std::string::npos);      // requests
+    EXPECT_NE(html.find("<dd id=\"requests\">5</dd>"), std::string::npos);
     EXPECT_NE(html.find("(1,324 字节)"), std::string::npos);     // exact traffic
-    EXPECT_NE(html.find("<dd>7</dd>"), std::string::npos);      // filtered
-    EXPECT_NE(html.find("<dd>access.log</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dd id=\"filtered\">7</dd>"), std::string::npos);
+    EXPECT_NE(html.find("<dd id=\"logs\">access.log</dd>"), std::string::npos);
     EXPECT_NE(html.find("--since 2000-10-10T00:00:00-07:00 --host 10.0.0.0/8 --status 5xx"),
               std::string::npos);
 
