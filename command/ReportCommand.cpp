@@ -1,11 +1,8 @@
 // `quelbrin --report [--tsv] [--html FILE] LOG...`: the document, its worker and the form's tables without a
 // window; prints what the window shows once the run has ended.
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,11 +10,12 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "app/Commands.h"
+#include "command/Commands.h"
 #include "command/ReportView.h"
-#include "engine/run/LogAnalyzerDoc.h"
 #include "engine/input/LogFile.h"
+#include "engine/run/LogAnalyzerDoc.h"
 #include "report/HtmlReport.h"
+#include "report/Messages.h"
 #include "report/ReportPrinter.h"
 
 namespace quelbrin {
@@ -25,9 +23,11 @@ namespace {
 
 // The framework's prompts on a terminal: warnings go to standard error, questions are answered
 // No (nothing is ever asked while the command runs).
-class CConsolePrompts final : public IDocumentPrompts {
+class CConsolePrompts final : public CTextPrompts {
 public:
     explicit CConsolePrompts(CReportView& view) : m_view(view) {}
+
+protected:
     void ShowWarning(std::string_view text) override {
         m_view.ClearProgress();
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -41,30 +41,6 @@ private:
 bool WriteAll(std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
            std::fflush(stdout) == 0;
-}
-
-// Writes the page of the finished run to strPath. A page file that could not be written whole is
-// removed rather than left behind cut short (only a regular file: the name may be a device).
-bool WritePage(const std::string& strPath, const HtmlPage& page) {
-    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
-    if (pFile == nullptr) {
-        std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n", strPath.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    struct stat st {};
-    const bool bRegular = ::fstat(::fileno(pFile), &st) == 0 && S_ISREG(st.st_mode);
-    errno = 0;
-    const bool bWritten = WriteHtmlReport(page, pFile);
-    const int nError = errno;
-    if (std::fclose(pFile) != 0 || !bWritten) {
-        const int nCause = nError != 0 ? nError : errno;
-        std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n", strPath.c_str(),
-                     nCause != 0 ? std::strerror(nCause) : "write error");
-        if (bRegular) std::remove(strPath.c_str());
-        return false;
-    }
-    return true;
 }
 
 int RunReport(const CommandLine& cmd) {
@@ -85,11 +61,13 @@ int RunReport(const CommandLine& cmd) {
     if (nResult != 1) return kExitUnreadable;
 
     if (!cmd.strHtml.empty()) {
-        HtmlPage page;
-        page.pStats = pDoc.get();
-        page.pForm = &view.GetForm();
-        page.vecLogs = cmd.vecLogs;
-        if (!WritePage(cmd.strHtml, page)) return kExitWriteFailed;
+        std::string strError;
+        if (!WriteHtmlReportFile(HtmlPageOfRun(*pDoc, view.GetForm(), cmd.vecLogs), cmd.strHtml,
+                                 strError)) {
+            std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n",
+                         cmd.strHtml.c_str(), strError.c_str());
+            return kExitWriteFailed;
+        }
     }
 
     bool bWritten = true;

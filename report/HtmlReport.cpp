@@ -1,6 +1,9 @@
 #include "report/HtmlReport.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/run/LogAnalyzerDoc.h"
 #include "engine/tables/LogStatistics.h"
 #include "engine/util/DecimalText.h"
 #include "report/FormSnapshot.h"
@@ -500,17 +504,17 @@ void CPageWriter::Summary() {
     for (const std::string& strStatus : options.vecStatuses) add("--status", strStatus);
     item("filter", res::kPageFilter, strFilter.empty() ? res::kPageNoFilter : strFilter, true);
 
-    if (const HtmlTimeData* pTime = m_page.pTime) {
+    if (const std::optional<HtmlTimeData>& optTime = m_page.time) {
         std::string strSpan = res::kPageNoSpan;
-        if (!pTime->vecRows.empty()) {
-            const TimeRow& first = pTime->vecRows.front();
-            const TimeRow& last = pTime->vecRows.back();
+        if (!optTime->vecRows.empty()) {
+            const TimeRow& first = optTime->vecRows.front();
+            const TimeRow& last = optTime->vecRows.back();
             strSpan = FormatLocalTime(first.nStart, first.nOffsetMinutes) + " — " +
-                      FormatLocalTime(last.nStart + BucketSeconds(pTime->bucket),
+                      FormatLocalTime(last.nStart + BucketSeconds(optTime->bucket),
                                       last.nOffsetMinutes);
         }
         item("span", res::kPageSpan, strSpan, true);
-        if (pTime->nNoTime != 0) item("notime", res::kPageNoTime, Grouped(pTime->nNoTime), true);
+        if (optTime->nNoTime != 0) item("notime", res::kPageNoTime, Grouped(optTime->nNoTime), true);
     }
     Raw("</dl>\n");
 }
@@ -852,18 +856,18 @@ void CPageWriter::Profiles(const HtmlTimeData& time) {
 
 void CPageWriter::TimeSection() {
     Heading2("time", res::kPageTimeRequests);
-    const HtmlTimeData* pTime = m_page.pTime;
-    if (pTime == nullptr) {
+    const std::optional<HtmlTimeData>& optTime = m_page.time;
+    if (!optTime) {
         Note(res::kPageNotComputed);
         return;
     }
-    if (pTime->vecRows.empty()) {
+    if (optTime->vecRows.empty()) {
         Note(res::kPageNoSpan);
     } else {
-        TimeChart(*pTime);
+        TimeChart(*optTime);
     }
     Flush(false);
-    Profiles(*pTime);
+    Profiles(*optTime);
 }
 
 void CPageWriter::Classes() {
@@ -1136,6 +1140,16 @@ void AppendHtmlText(std::string& out, std::string_view text) {
     closeEscape();
 }
 
+HtmlPage HtmlPageOfRun(const CLogAnalyzerDoc& doc, const FormSnapshot& form,
+                       std::vector<std::string> vecLogs, std::size_t nTop) {
+    HtmlPage page;
+    page.pStats = &doc;
+    page.pForm = &form;
+    page.vecLogs = std::move(vecLogs);
+    page.nTop = nTop;
+    return page;
+}
+
 void WriteHtmlReport(const HtmlPage& page, const ReportWriter& write) {
     CPageWriter(page, write).Write();
 }
@@ -1146,6 +1160,25 @@ bool WriteHtmlReport(const HtmlPage& page, std::FILE* pFile) {
         bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
     });
     return bWritten && std::fflush(pFile) == 0 && std::ferror(pFile) == 0;
+}
+
+bool WriteHtmlReportFile(const HtmlPage& page, const std::string& strPath, std::string& strError) {
+    std::FILE* pFile = std::fopen(strPath.c_str(), "wb");
+    if (pFile == nullptr) {
+        strError = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    const bool bRegular = ::fstat(::fileno(pFile), &st) == 0 && S_ISREG(st.st_mode);
+    errno = 0;
+    const bool bWritten = WriteHtmlReport(page, pFile);
+    const int nError = errno;
+    const bool bClosed = std::fclose(pFile) == 0;
+    if (bWritten && bClosed) return true;
+    const int nCause = nError != 0 ? nError : errno;
+    strError = nCause != 0 ? std::strerror(nCause) : "write error";
+    if (bRegular) std::remove(strPath.c_str());
+    return false;
 }
 
 bool WriteHtmlReport(const HtmlPage& page, std::ostream& out) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 
 namespace quelbrin {
 
+class CLogAnalyzerDoc;
 class CLogStatistics;
 struct FormSnapshot;
 
@@ -40,7 +42,7 @@ struct HtmlPage {
     std::uint64_t nFiltered = 0;             // lines the filter left out
     std::vector<std::string> vecLogs;        // the logs read, as given ("-": standard input)
     std::size_t nTop = kHtmlDefaultTop;      // rows of each keyed table
-    const HtmlTimeData* pTime = nullptr;
+    std::optional<HtmlTimeData> time;
     const CKeyedTable* pPaths = nullptr;
     const CKeyedTable* pErrors = nullptr;
     const CKeyedTable* pReferrers = nullptr;
@@ -50,12 +52,22 @@ struct HtmlPage {
     std::function<const ClassCounts&(std::uint32_t)> hostClasses;
 };
 
+// The page of a finished run of `doc`, whose form (hosts and statuses in the report's order)
+// is given; the panels and the filter are those the run was made with. The page keeps pointers
+// to both.
+HtmlPage HtmlPageOfRun(const CLogAnalyzerDoc& doc, const FormSnapshot& form,
+                       std::vector<std::string> vecLogs, std::size_t nTop = kHtmlDefaultTop);
+
 // Writes the page: one self-contained HTML document (styles, the few lines of script and the
 // charts inline, nothing loaded from anywhere), handed to `write` piece by piece.
 void WriteHtmlReport(const HtmlPage& page, const ReportWriter& write);
 // The same into a file or stream; false when writing failed.
 bool WriteHtmlReport(const HtmlPage& page, std::FILE* pFile);
 bool WriteHtmlReport(const HtmlPage& page, std::ostream& out);
+// The same into the file strPath, created or replaced. A page that could not be written whole is
+// removed rather than left cut short (when the name is a regular file, never a device); false,
+// with the cause in strError.
+bool WriteHtmlReportFile(const HtmlPage& page, const std::string& strPath, std::string& strError);
 
 // Appends log text for an HTML text node or a quoted attribute: & < > " ' as references;
 // C0 and C1 controls, DEL, bidirectional controls and bytes that are not UTF-8 as \xHH, one per

@@ -300,7 +300,7 @@ TEST(HtmlPage, TimeChartAndTableFollowTheBucketsAcrossAnOffsetChange) {
     time.arrHours[3] = 1;
     time.arrWeekdays[6] = 19;
     HtmlPage page = PageOf(run);
-    page.pTime = &time;
+    page.time = time;
     const std::string html = Page(page);
 
     EXPECT_NE(html.find("2024-10-27 01:00 +02:00 — 2024-10-27 04:00 +01:00"), std::string::npos);
@@ -337,7 +337,7 @@ TEST(HtmlPage, ManyBucketsAreSummedIntoTheChartsColumns) {
         nTotal += 1 + m % 3 + m % 2;
     }
     HtmlPage page = PageOf(run);
-    page.pTime = &time;
+    page.time = time;
     const std::string html = Page(page);
     // 5760 minutes over at most 880 columns: seven minutes a column.
     EXPECT_NE(html.find("每列合计 7 个时间段（每分钟）"), std::string::npos);
