@@ -186,8 +186,7 @@ void CLogAnalyzerApp::OnFileExport() {
     dialog.selectFile(QString::fromUtf8(res::kExportDefaultName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString strFile = dialog.selectedFiles().front();
-    if (!ExportPage(ToFileName(strFile)))
-        warn(QString::fromUtf8(res::kExportFailed).arg(strFile));
+    if (!ExportPage(ToFileName(strFile))) warn(QString::fromUtf8(res::kExportFailed).arg(strFile));
 }
 
 bool CLogAnalyzerApp::ExportPage(const std::string& strPath) {

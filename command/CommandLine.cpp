@@ -92,8 +92,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--tsv") {
             cmd.bTsv = true;
         } else if (arg == "--html") {
-            if (i + 1 < argc && std::string_view(argv[i + 1]) != "-" &&
-                argv[i + 1][0] != '\0') {
+            if (i + 1 < argc && std::string_view(argv[i + 1]) != "-" && argv[i + 1][0] != '\0') {
                 cmd.strHtml = argv[++i];
             } else {
                 fail("--html needs the name of the page's file");

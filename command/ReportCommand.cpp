@@ -1,5 +1,5 @@
-// `quelbrin --report [--tsv] [--html FILE] LOG...`: the document, its worker and the form's tables without a
-// window; prints what the window shows once the run has ended.
+// `quelbrin --report [--tsv] [--html FILE] LOG...`: the document, its worker and the form's tables
+// without a window; prints what the window shows once the run has ended.
 #include <unistd.h>
 
 #include <cstdio>

@@ -122,8 +122,8 @@ std::array<unsigned char, 32> Sha256(std::string_view data) {
         std::uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6],
                       hh = h[7];
         for (int i = 0; i < 64; ++i) {
-            const std::uint32_t t1 = hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) +
-                                     ((e & f) ^ (~e & g)) + k[i] + w[i];
+            const std::uint32_t t1 =
+                hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
             const std::uint32_t t2 =
                 (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
             hh = g, g = f, f = e, e = d + t1, d = c, c = b, b = a, a = t1 + t2;
@@ -233,7 +233,8 @@ LocalTimeText LocalTimeOf(std::int64_t nLocal) {
     const CivilDate date = CivilFromDays(nDays);
     LocalTimeText text;
     text.strDate = std::to_string(date.nYear);
-    if (text.strDate.size() < 4) text.strDate = std::string(4 - text.strDate.size(), '0') + text.strDate;
+    if (text.strDate.size() < 4)
+        text.strDate = std::string(4 - text.strDate.size(), '0') + text.strDate;
     text.strDate += '-';
     AppendTwoDigits(text.strDate, date.nMonth);
     text.strDate += '-';
@@ -280,7 +281,7 @@ std::int64_t BucketSeconds(Bucket bucket) {
     }
 }
 
-const char* BucketName(Bucket bucket) {
+const char* BucketCaption(Bucket bucket) {
     switch (bucket) {
         case Bucket::kMinute:
             return res::kPageBucketMinute;
@@ -300,8 +301,7 @@ std::size_t StatusClassIndex(std::int64_t nStatus) {
     return kClassOther;
 }
 
-constexpr const char* kClassNames[kStatusClasses] = {"2xx", "3xx", "4xx", "5xx",
-                                                     res::kClassOther};
+constexpr const char* kClassNames[kStatusClasses] = {"2xx", "3xx", "4xx", "5xx", res::kClassOther};
 
 // A share of a whole as the tables write it ("12.34%").
 std::string Share(double part, double whole) {
@@ -363,8 +363,8 @@ private:
     void CloseTable() { Raw("</tbody></table>\n"); }
     void TextCell(std::string_view text);
     void NumberCell(std::string_view grouped);
-    void BarChart(std::span<const std::uint64_t> values,
-                  const std::vector<std::string>& vecLabels, std::string_view caption);
+    void BarChart(std::span<const std::uint64_t> values, const std::vector<std::string>& vecLabels,
+                  std::string_view caption);
 
     const HtmlPage& m_page;
     const ReportWriter& m_write;
@@ -393,8 +393,8 @@ void CPageWriter::Note(std::string_view text) {
 
 void CPageWriter::RowsNote(std::size_t nShown, std::size_t nAll) {
     if (nShown < nAll) {
-        Note(Substitute(res::kPageTopRows, {Grouped(std::uint64_t{nShown}),
-                                            Grouped(std::uint64_t{nAll})}));
+        Note(Substitute(res::kPageTopRows,
+                        {Grouped(std::uint64_t{nShown}), Grouped(std::uint64_t{nAll})}));
     } else {
         Note(Substitute(res::kPageAllRows, {Grouped(std::uint64_t{nAll})}));
     }
@@ -487,7 +487,8 @@ void CPageWriter::Summary() {
              Substitute(res::kPageTrafficBytes, {Grouped(stats.m_nTotalBytes.Value())}) + ")",
          true);
     item("hostcount", res::kPageHosts, Grouped(std::uint64_t{stats.m_mapHosts.size()}), true);
-    item("malformed", res::kLabelMalformed, Grouped(std::uint64_t{stats.m_listBadLines.size()}), true);
+    item("malformed", res::kLabelMalformed, Grouped(std::uint64_t{stats.m_listBadLines.size()}),
+         true);
     item("filtered", res::kPageFiltered, Grouped(m_page.nFiltered), true);
 
     const AnalysisOptions& options = m_page.options;
@@ -509,12 +510,13 @@ void CPageWriter::Summary() {
         if (!optTime->vecRows.empty()) {
             const TimeRow& first = optTime->vecRows.front();
             const TimeRow& last = optTime->vecRows.back();
-            strSpan = FormatLocalTime(first.nStart, first.nOffsetMinutes) + " — " +
-                      FormatLocalTime(last.nStart + BucketSeconds(optTime->bucket),
-                                      last.nOffsetMinutes);
+            strSpan =
+                FormatLocalTime(first.nStart, first.nOffsetMinutes) + " — " +
+                FormatLocalTime(last.nStart + BucketSeconds(optTime->bucket), last.nOffsetMinutes);
         }
         item("span", res::kPageSpan, strSpan, true);
-        if (optTime->nNoTime != 0) item("notime", res::kPageNoTime, Grouped(optTime->nNoTime), true);
+        if (optTime->nNoTime != 0)
+            item("notime", res::kPageNoTime, Grouped(optTime->nNoTime), true);
     }
     Raw("</dl>\n");
 }
@@ -562,16 +564,15 @@ TimeColumns ColumnsOf(const HtmlTimeData& time) {
     const auto nMaxColumns = static_cast<std::int64_t>(kChartColumns);
     columns.nBucketsPerColumn = (nSlots + nMaxColumns - 1) / nMaxColumns;
     columns.nSpanSeconds = columns.nBucketsPerColumn * nBucket;
-    const auto nColumns = static_cast<std::size_t>(
-        (nSlots + columns.nBucketsPerColumn - 1) / columns.nBucketsPerColumn);
+    const auto nColumns = static_cast<std::size_t>((nSlots + columns.nBucketsPerColumn - 1) /
+                                                   columns.nBucketsPerColumn);
     columns.vecClasses.assign(nColumns, ClassCounts{});
     columns.vecRequests.assign(nColumns, 0);
     columns.vecBytes.assign(nColumns, CExactSum{});
     for (const TimeRow& row : time.vecRows) {
         const auto c = static_cast<std::size_t>(std::max<std::int64_t>(0, slotOf(row)) /
                                                 columns.nBucketsPerColumn);
-        for (std::size_t k = 0; k < kStatusClasses; ++k)
-            columns.vecClasses[c][k] += row.classes[k];
+        for (std::size_t k = 0; k < kStatusClasses; ++k) columns.vecClasses[c][k] += row.classes[k];
         columns.vecRequests[c] += row.nRequests;
         columns.vecBytes[c] = CExactSum(columns.vecBytes[c].Value() + row.nBytes.Value());
     }
@@ -625,15 +626,14 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
         for (int j = 0; j <= 4; ++j) {
             const std::string y = Coord(kTop + kHeight - kHeight * j / 4);
             Raw("<line class=\"g\" x1=\"" + Coord(kLeft) + "\" x2=\"" + Coord(kLeft + kWidth) +
-                "\" y1=\"" + y + "\" y2=\"" + y + "\"/><text x=\"" + Coord(kLeft - 6) +
-                "\" y=\"" + Coord(kTop + kHeight - kHeight * j / 4 + 4) +
-                "\" text-anchor=\"end\">");
+                "\" y1=\"" + y + "\" y2=\"" + y + "\"/><text x=\"" + Coord(kLeft - 6) + "\" y=\"" +
+                Coord(kTop + kHeight - kHeight * j / 4 + 4) + "\" text-anchor=\"end\">");
             Text(labelOf(step * j));
             Raw("</text>");
         }
-        Raw("<svg x=\"" + Coord(kLeft) + "\" y=\"" + Coord(kTop) + "\" width=\"" +
-            Coord(kWidth) + "\" height=\"" + Coord(kHeight) + "\" viewBox=\"0 0 " +
-            std::to_string(n) + " " + std::to_string(kUnits) +
+        Raw("<svg x=\"" + Coord(kLeft) + "\" y=\"" + Coord(kTop) + "\" width=\"" + Coord(kWidth) +
+            "\" height=\"" + Coord(kHeight) + "\" viewBox=\"0 0 " + std::to_string(n) + " " +
+            std::to_string(kUnits) +
             "\" preserveAspectRatio=\"none\" shape-rendering=\"crispEdges\">");
         const auto yOf = [&](double v) {
             return kUnits - static_cast<int>(std::lround(v * kUnits / (4 * step)));
@@ -648,18 +648,17 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
             const std::size_t c = j * n / nTicks;
             const std::int64_t nInstant =
                 columns.nFirstInstant + static_cast<std::int64_t>(c) * columns.nSpanSeconds;
-            while (nRow + 1 < time.vecRows.size() &&
-                   time.vecRows[nRow + 1].Instant() <= nInstant)
+            while (nRow + 1 < time.vecRows.size() && time.vecRows[nRow + 1].Instant() <= nInstant)
                 ++nRow;
             const std::int32_t nOffset = time.vecRows[nRow].nOffsetMinutes;
             const LocalTimeText text = LocalTimeOf(nInstant + std::int64_t{nOffset} * 60);
-            const std::string x = Coord(kLeft + kWidth * static_cast<double>(c) /
-                                                    static_cast<double>(n));
+            const std::string x =
+                Coord(kLeft + kWidth * static_cast<double>(c) / static_cast<double>(n));
             const char* pszAnchor = j == 0 ? "start" : (j == nTicks ? "end" : "middle");
             Raw("<line class=\"g\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
-                Coord(kTop + kHeight) + "\" y2=\"" + Coord(kTop + kHeight + 5) +
-                "\"/><text x=\"" + x + "\" y=\"" + Coord(kTop + kHeight + 18) +
-                "\" text-anchor=\"" + pszAnchor + "\">" + text.strDate);
+                Coord(kTop + kHeight) + "\" y2=\"" + Coord(kTop + kHeight + 5) + "\"/><text x=\"" +
+                x + "\" y=\"" + Coord(kTop + kHeight + 18) + "\" text-anchor=\"" + pszAnchor +
+                "\">" + text.strDate);
             if (time.bucket != Bucket::kDay) {
                 Raw("<tspan x=\"" + x + "\" dy=\"13\">" + text.strTime + "</tspan>");
             }
@@ -708,10 +707,10 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
         Raw(Grouped(totals[k]));
     }
     Raw("</p>\n");
-    const std::string strColumn = BucketName(time.bucket);
+    const std::string strColumn = BucketCaption(time.bucket);
     if (columns.nBucketsPerColumn > 1) {
-        Note(Substitute(res::kPageColumnOf,
-                        {std::to_string(columns.nBucketsPerColumn), strColumn}));
+        Note(
+            Substitute(res::kPageColumnOf, {std::to_string(columns.nBucketsPerColumn), strColumn}));
     } else {
         Note(strColumn);
     }
@@ -812,8 +811,8 @@ void CPageWriter::BarChart(std::span<const std::uint64_t> values,
         Text(vecLabels[i]);
         Raw(": ");
         Raw(Grouped(values[i]));
-        Raw("</title></rect><text x=\"" + Coord(x + slot / 2) +
-            "\" y=\"" + Coord(kTop + kHeight + 16) + "\" text-anchor=\"middle\">");
+        Raw("</title></rect><text x=\"" + Coord(x + slot / 2) + "\" y=\"" +
+            Coord(kTop + kHeight + 16) + "\" text-anchor=\"middle\">");
         Text(vecLabels[i]);
         Raw("</text>");
     }
@@ -894,8 +893,9 @@ void CPageWriter::Classes() {
         x += w;
     }
     Raw("</svg>\n");
-    OpenTable({{res::kHeadingClass, false}, {res::kHeadingCount, true}, {res::kHeadingPercent, true}},
-              "classes");
+    OpenTable(
+        {{res::kHeadingClass, false}, {res::kHeadingCount, true}, {res::kHeadingPercent, true}},
+        "classes");
     for (std::size_t k = 0; k < kStatusClasses; ++k) {
         Raw("<tr><td><span class=\"sw k" + std::to_string(k) + "\"></span>");
         Text(kClassNames[k]);
@@ -911,8 +911,9 @@ void CPageWriter::Classes() {
     Raw("<h3>");
     Text(res::kStatusCaption);
     Raw("</h3>\n");
-    OpenTable({{res::kHeadingStatus, false}, {res::kHeadingCount, true}, {res::kHeadingPercent, true}},
-              "codes");
+    OpenTable(
+        {{res::kHeadingStatus, false}, {res::kHeadingCount, true}, {res::kHeadingPercent, true}},
+        "codes");
     const auto nRows = static_cast<std::size_t>(list.GetItemCount());
     const std::size_t nShown = std::min(nRows, m_page.nTop);
     std::vector<std::string_view> vecCells(3);
@@ -994,8 +995,7 @@ void CPageWriter::Hosts() {
 }
 
 void CPageWriter::KeyedSection(std::string_view caption, const CKeyedTable* pTable, Panel panel,
-                               int nKeyFields,
-                               std::initializer_list<std::string_view> keyHeadings,
+                               int nKeyFields, std::initializer_list<std::string_view> keyHeadings,
                                bool bBytes) {
     const std::string_view id = [panel] {
         switch (panel) {

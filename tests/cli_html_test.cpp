@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kBasicLog = fs::path(QUELBRIN_SOURCE_DIR) / "tests/fixtures/report/basic.log";
+const fs::path kBasicLog = fs::path(QUELBRIN_SOURCE_DIR) / "tests/golden/basic.log";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,8 +50,8 @@ protected:
     Result Run(const std::string& args) {
         const fs::path out = m_dir / "out";
         const fs::path err = m_dir / "err";
-        const std::string command = Quote(QUELBRIN_BINARY) + " " + args + " >" + Quote(out) +
-                                    " 2>" + Quote(err);
+        const std::string command =
+            Quote(QUELBRIN_BINARY) + " " + args + " >" + Quote(out) + " 2>" + Quote(err);
         const int nStatus = std::system(command.c_str());
         Result result;
         result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;

@@ -49,21 +49,35 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Plain", "10.0.0.1", "10.0.0.1"},
         EscapeCase{"Markup", "<script>x</script>", "&lt;script&gt;x&lt;/script&gt;"},
         EscapeCase{"Quotes", "\"onload='a'&", "&quot;onload=&#39;a&#39;&amp;"},
-        EscapeCase{"StyleEnd", "</style>", "&lt;/style&gt;"},
-        EscapeCase{"Chinese", "主机", "主机"},
+        EscapeCase{"StyleEnd", "</style>", "&lt;/style&gt;"}, EscapeCase{"Chinese", "主机", "主机"},
         EscapeCase{"Backslash", "a\\xFF", "a\\xFF"},
-        EscapeCase{"InvalidByte", "a\xFF" "b", "a<span class=\"x\">\\xFF</span>b"},
+        EscapeCase{"InvalidByte",
+                   "a\xFF"
+                   "b",
+                   "a<span class=\"x\">\\xFF</span>b"},
         // Neighbouring escapes share one mark.
-        EscapeCase{"InvalidRun", "\xC3\x28\xFE", "<span class=\"x\">\\xC3</span>(<span class=\"x\">\\xFE</span>"},
+        EscapeCase{"InvalidRun", "\xC3\x28\xFE",
+                   "<span class=\"x\">\\xC3</span>(<span class=\"x\">\\xFE</span>"},
         EscapeCase{"Overlong", "\xC0\xAF", "<span class=\"x\">\\xC0\\xAF</span>"},
         EscapeCase{"Surrogate", "\xED\xA0\x80", "<span class=\"x\">\\xED\\xA0\\x80</span>"},
         EscapeCase{"Truncated", "ab\xE4\xB8", "ab<span class=\"x\">\\xE4\\xB8</span>"},
         EscapeCase{"Nul", kNul, "a<span class=\"x\">\\x00</span>b"},
-        EscapeCase{"Controls", "\t\x1B[31m\x7F", "<span class=\"x\">\\x09\\x1B</span>[31m<span class=\"x\">\\x7F</span>"},
-        EscapeCase{"C1", "a\xC2\x9B" "b", "a<span class=\"x\">\\xC2\\x9B</span>b"},
-        EscapeCase{"Bidi", "rtl\xE2\x80\xAE" "evil", "rtl<span class=\"x\">\\xE2\\x80\\xAE</span>evil"},
+        EscapeCase{"Controls", "\t\x1B[31m\x7F",
+                   "<span class=\"x\">\\x09\\x1B</span>[31m<span class=\"x\">\\x7F</span>"},
+        EscapeCase{"C1",
+                   "a\xC2\x9B"
+                   "b",
+                   "a<span class=\"x\">\\xC2\\x9B</span>b"},
+        EscapeCase{"Bidi",
+                   "rtl\xE2\x80\xAE"
+                   "evil",
+                   "rtl<span class=\"x\">\\xE2\\x80\\xAE</span>evil"},
         EscapeCase{"Isolate", "\xE2\x81\xA6", "<span class=\"x\">\\xE2\\x81\\xA6</span>"},
-        EscapeCase{"NoBreakSpace", "a\xC2\xA0" "b", "a\xC2\xA0" "b"}),
+        EscapeCase{"NoBreakSpace",
+                   "a\xC2\xA0"
+                   "b",
+                   "a\xC2\xA0"
+                   "b"}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
 // A run's statistics and its form, from log lines.
@@ -111,9 +125,9 @@ std::vector<std::vector<std::string>> TableCells(const std::string& page, const 
         for (auto c = std::sregex_iterator(text.begin(), text.end(), cell);
              c != std::sregex_iterator(); ++c) {
             std::string value = std::regex_replace((*c)[1].str(), tag, "");
-            for (const auto& [from, to] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
-                                           std::pair{"&quot;", "\""}, std::pair{"&#39;", "'"},
-                                           std::pair{"&amp;", "&"}}) {
+            for (const auto& [from, to] :
+                 {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""},
+                  std::pair{"&#39;", "'"}, std::pair{"&amp;", "&"}}) {
                 for (std::size_t p = value.find(from); p != std::string::npos;
                      p = value.find(from, p + 1))
                     value.replace(p, std::string_view(from).size(), to);
@@ -154,8 +168,8 @@ std::string Line(std::string_view host, int nStatus, std::string_view request = 
 
 TEST(HtmlPage, SummaryAndTablesShowTheRunsNumbers) {
     const Analysed run({Line("10.0.0.1", 200, "GET / HTTP/1.0", "1000"), Line("10.0.0.2", 404),
-                   Line("10.0.0.1", 200, "GET / HTTP/1.0", "24"), Line("10.0.0.1", 500),
-                   "not a log line", Line("10.0.0.3", 302)});
+                        Line("10.0.0.1", 200, "GET / HTTP/1.0", "24"), Line("10.0.0.1", 500),
+                        "not a log line", Line("10.0.0.3", 302)});
     HtmlPage page = PageOf(run);
     page.nFiltered = 7;
     page.options.vecHosts = {"10.0.0.0/8"};
@@ -166,7 +180,7 @@ TEST(HtmlPage, SummaryAndTablesShowTheRunsNumbers) {
     EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
     EXPECT_TRUE(html.ends_with("</html>\n"));
     EXPECT_NE(html.find("<dd id=\"requests\">5</dd>"), std::string::npos);
-    EXPECT_NE(html.find("(1,324 字节)"), std::string::npos);     // exact traffic
+    EXPECT_NE(html.find("(1,324 字节)"), std::string::npos);  // exact traffic
     EXPECT_NE(html.find("<dd id=\"filtered\">7</dd>"), std::string::npos);
     EXPECT_NE(html.find("<dd id=\"logs\">access.log</dd>"), std::string::npos);
     EXPECT_NE(html.find("--since 2000-10-10T00:00:00-07:00 --host 10.0.0.0/8 --status 5xx"),
@@ -189,10 +203,15 @@ TEST(HtmlPage, SummaryAndTablesShowTheRunsNumbers) {
 }
 
 TEST(HtmlPage, HostileLogTextStaysText) {
-    const std::vector<std::string> vecHostile = {
-        "<script>document.title='x'</script>", "\"onload=\"alert(1)", "</style><b>",
-        "'><img/src/onerror=alert(1)>", "\xFF\xFE<svg/onload=alert(1)>", "\xE2\x80\xAEgnp.exe",
-        "<!--", "]]><![CDATA[", "&lt;script&gt;"};
+    const std::vector<std::string> vecHostile = {"<script>document.title='x'</script>",
+                                                 "\"onload=\"alert(1)",
+                                                 "</style><b>",
+                                                 "'><img/src/onerror=alert(1)>",
+                                                 "\xFF\xFE<svg/onload=alert(1)>",
+                                                 "\xE2\x80\xAEgnp.exe",
+                                                 "<!--",
+                                                 "]]><![CDATA[",
+                                                 "&lt;script&gt;"};
     std::vector<std::string> vecLines;
     for (const std::string& text : vecHostile) vecLines.push_back(Line(text, 404));
     Analysed run(vecLines);
@@ -222,10 +241,10 @@ TEST(HtmlPage, HostileLogTextStaysText) {
     EXPECT_EQ(Count(html, "<![CDATA["), 0u);
     static const std::regex tagName("<([a-zA-Z!/][a-zA-Z0-9]*)");
     const std::set<std::string> allowed = {
-        "!DOCTYPE", "html", "head", "meta",  "title", "style", "body", "h1",     "h2",
-        "h3",       "p",    "dl",   "dt",    "dd",    "br",    "table", "thead", "tbody",
-        "tr",       "th",   "td",   "span",  "svg",   "line",  "text",  "tspan", "path",
-        "rect",     "div",  "details", "summary", "script"};
+        "!DOCTYPE", "html",  "head", "meta", "title", "style",   "body",    "h1",
+        "h2",       "h3",    "p",    "dl",   "dt",    "dd",      "br",      "table",
+        "thead",    "tbody", "tr",   "th",   "td",    "span",    "svg",     "line",
+        "text",     "tspan", "path", "rect", "div",   "details", "summary", "script"};
     for (auto it = std::sregex_iterator(html.begin(), html.end(), tagName);
          it != std::sregex_iterator(); ++it) {
         std::string name = (*it)[1];
@@ -359,7 +378,8 @@ TEST(HtmlPage, SizeDoesNotFollowTheTables) {
                                 200, "GET /" + std::to_string(i) + " HTTP/1.0"));
     const Analysed run(vecLines);
     CKeyedTable paths;
-    for (int i = 0; i < 50000; ++i) paths.FindOrInsert("GET /" + std::to_string(i)).pCounts->nHits = 1;
+    for (int i = 0; i < 50000; ++i)
+        paths.FindOrInsert("GET /" + std::to_string(i)).pCounts->nHits = 1;
     HtmlPage page = PageOf(run);
     page.pPaths = &paths;
     page.pAgents = &paths;
