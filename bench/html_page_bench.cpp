@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     using namespace quelbrin;
     auto pDoc = CLogAnalyzerDoc::Create();
     pDoc->SetPathName(argv[1]);
+    // Every panel, as the report command computes them for its page.
+    AnalysisOptions options;
+    options.nPanels = kPanelAll;
+    pDoc->SetAnalysisOptions(options);
 
     Times start = Now();
     if (AnalyzeLogThread(*pDoc, nullptr) != 1) return 1;

@@ -54,6 +54,12 @@ int RunReport(const CommandLine& cmd) {
     CReportView view(::isatty(STDERR_FILENO) == 1);
     pDoc->SetPrompts(std::make_shared<CConsolePrompts>(view));
     pDoc->AddView(&view);
+    // The page shows every panel.
+    if (!cmd.strHtml.empty()) {
+        AnalysisOptions options;
+        options.nPanels = kPanelAll;
+        pDoc->SetAnalysisOptions(options);
+    }
     view.OnInitialUpdate();
     if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
     const unsigned nResult = pDoc->m_pAnalyzeThread->Join();

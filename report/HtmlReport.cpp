@@ -292,15 +292,6 @@ const char* BucketCaption(Bucket bucket) {
     }
 }
 
-// The class of a status as every panel counts it.
-std::size_t StatusClassIndex(std::int64_t nStatus) {
-    if (nStatus >= 200 && nStatus <= 299) return kClass2xx;
-    if (nStatus >= 300 && nStatus <= 399) return kClass3xx;
-    if (nStatus >= 400 && nStatus <= 499) return kClass4xx;
-    if (nStatus >= 500 && nStatus <= 599) return kClass5xx;
-    return kClassOther;
-}
-
 constexpr const char* kClassNames[kStatusClasses] = {"2xx", "3xx", "4xx", "5xx", res::kClassOther};
 
 // A share of a whole as the tables write it ("12.34%").
@@ -874,7 +865,7 @@ void CPageWriter::Classes() {
     Heading2("statuses", res::kPageClasses);
     ClassCounts classes{};
     for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries())
-        classes[StatusClassIndex(nStatus)] += static_cast<std::uint64_t>(nCount);
+        classes[ClassOf(nStatus)] += static_cast<std::uint64_t>(nCount);
     const double requests = static_cast<double>(stats.m_nRequests);
     // One bar of the whole, split by class.
     Raw("<svg class=\"chart\" viewBox=\"0 0 960 22\" role=\"img\" aria-label=\"");
@@ -1145,8 +1136,29 @@ HtmlPage HtmlPageOfRun(const CLogAnalyzerDoc& doc, const FormSnapshot& form,
     HtmlPage page;
     page.pStats = &doc;
     page.pForm = &form;
+    page.options = doc.GetAnalysisOptions();
+    page.nFiltered = doc.m_nFiltered;
     page.vecLogs = std::move(vecLogs);
     page.nTop = nTop;
+    const CPanels& panels = doc.m_panels;
+    if (panels.IsAsked(kPanelTime)) {
+        HtmlTimeData& time = page.time.emplace();
+        time.bucket =
+            page.options.bucket == Bucket::kAuto ? panels.m_time.AutoBucket() : page.options.bucket;
+        time.vecRows = panels.m_time.Rows(time.bucket);
+        time.nNoTime = panels.m_time.NoTime();
+        time.arrHours = panels.m_time.Hours();
+        time.arrWeekdays = panels.m_time.Weekdays();
+    }
+    if (panels.IsAsked(kPanelPaths)) page.pPaths = &panels.m_tablePaths;
+    if (panels.IsAsked(kPanelErrors)) page.pErrors = &panels.m_tableErrors;
+    if (panels.IsAsked(kPanelReferrers)) page.pReferrers = &panels.m_tableReferrers;
+    if (panels.IsAsked(kPanelAgents)) page.pAgents = &panels.m_tableAgents;
+    if (panels.IsAsked(kPanelHostStatus)) {
+        page.hostClasses = [&panels](std::uint32_t nEntry) -> const ClassCounts& {
+            return panels.HostClasses(nEntry);
+        };
+    }
     return page;
 }
 

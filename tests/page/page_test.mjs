@@ -89,24 +89,62 @@ if (args.hostile) {
     logs = [file];
 }
 
-// The page and the records of the same run.
-const run = spawnSync(args.binary, ['--report', '--tsv', '--html', pagePath, ...logs],
+// The page and the records of the same run: the JSON document where the program writes one,
+// else the TSV records.
+const help = spawnSync(args.binary, ['--help']).stdout.toString();
+const json = help.includes('--json');
+const run = spawnSync(args.binary, ['--report', json ? '--json' : '--tsv', '--html', pagePath, ...logs],
                       { maxBuffer: 1 << 30 });
 if (run.status !== 0) {
     console.error(`quelbrin exited ${run.status}: ${run.stderr}`);
     process.exit(1);
 }
 
-// TSV fields back to their bytes (latin1 strings, one character a byte).
-const unTsv = (field) => Buffer.from(field, 'utf8').toString('latin1').replace(
+// TSV fields back to their bytes (latin1 strings, one character a byte): the records are read
+// as bytes, since a field holds the log's bytes as they are, valid UTF-8 or not.
+const unTsv = (field) => field.replace(
     /\\(x([0-9a-f]{2})|.)/g,
     (_, e, hex) => hex ? String.fromCharCode(parseInt(hex, 16))
                        : ({ '\\': '\\', t: '\t', n: '\n', r: '\r', '0': '\0' })[e]);
-const records = {};
-for (const line of run.stdout.toString('utf8').split('\n')) {
-    if (!line) continue;
-    const [kind, ...fields] = line.split('\t');
-    (records[kind] ||= []).push(fields);
+// A JSON string back to its bytes: a doubled backslash is one, \xhh the byte hh, any other
+// character its UTF-8.
+const unJson = (s) => {
+    let out = '';
+    for (let i = 0; i < s.length;) {
+        if (s[i] === '\\' && s[i + 1] === '\\') {
+            out += '\\';
+            i += 2;
+        } else if (s[i] === '\\' && s[i + 1] === 'x') {
+            out += String.fromCharCode(parseInt(s.substr(i + 2, 2), 16));
+            i += 4;
+        } else {
+            const ch = String.fromCodePoint(s.codePointAt(i));
+            out += unescape(encodeURIComponent(ch));
+            i += ch.length;
+        }
+    }
+    return out;
+};
+// One shape for both: the summary, the hosts and statuses, and the panels where JSON has them.
+const records = { host: [], status: [] };
+if (json) {
+    const doc = JSON.parse(run.stdout.toString('utf8'));
+    records.requests = BigInt(doc.requests);
+    records.bytes = BigInt(doc.bytes_text);
+    records.malformed = BigInt(doc.malformed);
+    records.filtered = BigInt(doc.filtered);
+    records.host = doc.hosts.map((h) => [unJson(h.host), BigInt(h.hits), BigInt(h.bytes)]);
+    records.status = doc.statuses.map((s) => [String(s.status), BigInt(s.count)]);
+    records.panels = doc;
+} else {
+    for (const line of run.stdout.toString('latin1').split('\n')) {
+        const [kind, ...fields] = line.split('\t');
+        if (kind === 'requests') records.requests = BigInt(fields[0]);
+        if (kind === 'bytes') records.bytes = BigInt(fields[0]);
+        if (kind === 'malformed') records.malformed = BigInt(fields[0]);
+        if (kind === 'host') records.host.push([unTsv(fields[0]), BigInt(fields[1]), BigInt(fields[2])]);
+        if (kind === 'status') records.status.push([fields[0], BigInt(fields[1])]);
+    }
 }
 
 const require = createRequire(path.join(path.resolve(args.nodeDir), 'package.json'));
@@ -204,44 +242,107 @@ async function tableRows(page, id) {
 
 const num = (text) => BigInt(text.replace(/[^0-9-]/g, '') || '0');
 
+const iso = (text) => {  // "2024-03-31 01:00 +01:00" to "2024-03-31T01:00:00+01:00"
+    const [date, time, offset] = text.split(' ');
+    return `${date}T${time}:00${offset}`;
+};
+
 async function compareWithRecords(page) {
     const summary = await page.evaluate(() => Object.fromEntries(
         [...document.querySelectorAll('dd[id]')].map((d) => [d.id, d.textContent])));
-    check(num(summary.requests) === BigInt(records.requests[0][0]),
-          `requests ${summary.requests} against ${records.requests[0][0]}`);
-    check(summary.traffic.includes(`(${BigInt(records.bytes[0][0]).toLocaleString('en-US')} `),
-          `traffic ${summary.traffic} against ${records.bytes[0][0]} bytes`);
-    check(num(summary.malformed) === BigInt(records.malformed[0][0]),
-          `malformed ${summary.malformed} against ${records.malformed[0][0]}`);
-    check(num(summary.hostcount) === BigInt((records.host || []).length), `hosts ${summary.hostcount}`);
+    check(num(summary.requests) === records.requests,
+          `requests ${summary.requests} against ${records.requests}`);
+    check(summary.traffic.includes(`(${records.bytes.toLocaleString('en-US')} `),
+          `traffic ${summary.traffic} against ${records.bytes} bytes`);
+    check(num(summary.malformed) === records.malformed,
+          `malformed ${summary.malformed} against ${records.malformed}`);
+    if (records.filtered !== undefined) {
+        check(num(summary.filtered) === records.filtered, `filtered ${summary.filtered}`);
+    }
+    check(num(summary.hostcount) === BigInt(records.host.length), `hosts ${summary.hostcount}`);
 
     const hosts = await tableRows(page, 'hosts');
-    const hostRecords = records.host || [];
-    check(hosts.length === Math.min(100, hostRecords.length),
-          `${hosts.length} host rows of ${hostRecords.length}`);
+    check(hosts.length === Math.min(100, records.host.length),
+          `${hosts.length} host rows of ${records.host.length}`);
     hosts.forEach((row, i) => {
-        const [host, hits, bytes, share] = hostRecords[i];
-        check(row[0].bytes === unTsv(host), `host row ${i}: ${row[0].text} against ${host}`);
-        check(num(row[1].text) === BigInt(hits), `host row ${i} hits ${row[1].text} vs ${hits}`);
-        check(num(row[2].text) === BigInt(bytes), `host row ${i} bytes ${row[2].text} vs ${bytes}`);
-        check(row[3].text === share, `host row ${i} share ${row[3].text} vs ${share}`);
+        const [host, hits, bytes] = records.host[i];
+        check(row[0].bytes === host, `host row ${i}: ${row[0].text} against ${host}`);
+        check(num(row[1].text) === hits, `host row ${i} hits ${row[1].text} vs ${hits}`);
+        check(num(row[2].text) === bytes, `host row ${i} bytes ${row[2].text} vs ${bytes}`);
     });
     const codes = await tableRows(page, 'codes');
-    const statusRecords = records.status || [];
-    check(codes.length === Math.min(100, statusRecords.length), `${codes.length} status rows`);
+    check(codes.length === Math.min(100, records.status.length), `${codes.length} status rows`);
     const classes = [0n, 0n, 0n, 0n, 0n];
-    for (const [code, count] of statusRecords) {
+    for (const [code, count] of records.status) {
         const n = Number(code);
-        classes[n >= 200 && n < 600 ? Math.floor(n / 100) - 2 : 4] += BigInt(count);
+        classes[n >= 200 && n < 600 ? Math.floor(n / 100) - 2 : 4] += count;
     }
     codes.forEach((row, i) => {
-        const [code, count, share] = statusRecords[i];
-        check(row[0].text === code && num(row[1].text) === BigInt(count) && row[2].text === share,
-              `status row ${i}: ${row.map((c) => c.text)} against ${statusRecords[i]}`);
+        const [code, count] = records.status[i];
+        check(row[0].text === code && num(row[1].text) === count,
+              `status row ${i}: ${row.map((c) => c.text)} against ${records.status[i]}`);
     });
     const classRows = await tableRows(page, 'classes');
     classRows.forEach((row, k) => check(num(row[1].text) === classes[k],
                                         `class ${row[0].text}: ${row[1].text} vs ${classes[k]}`));
+    if (records.panels) await comparePanels(page, records.panels);
+}
+
+// The panels against the JSON document of the same run.
+async function comparePanels(page, doc) {
+    check(doc.time && doc.paths && doc.errors && doc.referrers && doc.agents && doc.hoststatus,
+          'the run with --html computes every panel');
+    if (!doc.time) return;
+    const classNames = ['2xx', '3xx', '4xx', '5xx', 'other'];
+    const time = await tableRows(page, 'time');
+    if (doc.time.rows.length <= 2000) {
+        check(time.length === doc.time.rows.length,
+              `${time.length} time rows against ${doc.time.rows.length}`);
+        time.forEach((row, i) => {
+            const r = doc.time.rows[i] || {};
+            const values = [r.requests, r.bytes, ...classNames.map((c) => r[c])];
+            check(iso(row[0].text) === r.start &&
+                      values.every((v, k) => num(row[k + 1].text) === BigInt(v)),
+                  `time row ${i}: ${row.map((c) => c.text)} against ${JSON.stringify(r)}`);
+        });
+    }
+    let total = 0n;
+    for (const row of time) total += num(row[1].text);
+    check(total + BigInt(doc.time.notime) === records.requests,
+          `time rows add up to ${total} + ${doc.time.notime} no time`);
+    for (const [id, values] of [['hours', doc.time.hours], ['weekdays', doc.time.weekdays]]) {
+        const rows = await tableRows(page, id);
+        check(rows.length === values.length &&
+                  rows.every((row, i) => num(row[1].text) === BigInt(values[i])),
+              `${id}: ${rows.map((r) => r[1].text)} against ${values}`);
+    }
+    const keyed = [
+        ['paths', (r) => [r.method, r.path], (r) => [r.hits, r.bytes]],
+        ['errors', (r) => [String(r.status), r.method, r.path], (r) => [r.hits]],
+        ['referrers', (r) => [r.referrer], (r) => [r.hits]],
+        ['agents', (r) => [r.agent], (r) => [r.hits, r.bytes]],
+    ];
+    for (const [id, keyOf, numbersOf] of keyed) {
+        const rows = await tableRows(page, id);
+        const all = doc[id];
+        check(rows.length === Math.min(100, all.length), `${rows.length} ${id} rows of ${all.length}`);
+        const note = await page.evaluate((id) =>
+            document.getElementById(id).nextElementSibling.textContent, id);
+        check(num(note.replace(/^.*共/, '')) === BigInt(all.length), `${id} note: ${note}`);
+        rows.forEach((row, i) => {
+            const key = keyOf(all[i]).map(unJson);
+            const numbers = numbersOf(all[i]);
+            const ok = key.every((k, f) => row[f].bytes === k) &&
+                       numbers.every((n, f) => num(row[key.length + f].text) === BigInt(n));
+            check(ok, `${id} row ${i}: ${row.map((c) => c.text)} against ${JSON.stringify(all[i])}`);
+        });
+    }
+    const hosts = await tableRows(page, 'hosts');
+    hosts.forEach((row, i) => {
+        const h = doc.hoststatus[i];
+        check(classNames.every((c, k) => num(row[4 + k].text) === BigInt(h[c])),
+              `host classes row ${i}: ${row.map((c) => c.text)} against ${JSON.stringify(h)}`);
+    });
 }
 
 // A click on a heading sorts by that column: the page's script ran, under its policy.
@@ -285,9 +386,8 @@ try {
         await checkNothingRan(page, 'page');
         const marks = await page.evaluate(() => document.querySelectorAll('span.x').length);
         check(marks > 0, 'the invalid bytes are marked');
-    } else {
-        await compareWithRecords(page);
     }
+    await compareWithRecords(page);
     await page.screenshot({ path: path.join(args.out, `${args.name}.png`), fullPage: true });
     await checkSorting(page);
     await page.emulateMedia({ colorScheme: 'dark' });

@@ -149,7 +149,12 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
 // order whatever column the window's tables were last sorted by.
 TEST_F(MainWindowTest, ExportWritesThePageOfTheReportCommand) {
     const std::string strLog = FixturePath("window.log");
-    auto pApp = Start({strLog});
+    auto pApp = Start({});
+    // Every panel, as the report command computes them for its page.
+    AnalysisOptions options;
+    options.nPanels = kPanelAll;
+    ASSERT_TRUE(pApp->GetDocument()->SetAnalysisOptions(options));
+    ASSERT_TRUE(pApp->OpenDocumentFile(strLog));
     FinishRun(*pApp->GetDocument());
     QCoreApplication::processEvents();
     emit pApp->GetView()->HostTable()->horizontalHeader()->sectionClicked(0);
