@@ -523,6 +523,13 @@ double AxisStep(double nMax) {
     }
 }
 
+// The same in bytes: steps of 1, 2 or 5 KB, MB or GB (of 1024), as the traffic is written.
+double ByteAxisStep(double nMax) {
+    double unit = 1;
+    while (nMax / unit >= 1024) unit *= 1024;
+    return AxisStep(nMax / unit) * unit;
+}
+
 // A coordinate with at most one decimal.
 std::string Coord(double v) {
     const double rounded = std::round(v * 10) / 10;
@@ -608,9 +615,9 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
     constexpr int kUnits = 1000;
 
     // One chart: its gridlines and their labels, the bands, and the time axis.
-    const auto chart = [&](double nMax, const auto& labelOf, const auto& drawBands,
+    const auto chart = [&](double nMax, bool bBytes, const auto& labelOf, const auto& drawBands,
                            std::string_view ariaLabel) {
-        const double step = AxisStep(nMax);
+        const double step = bBytes ? ByteAxisStep(nMax) : AxisStep(nMax);
         Raw("<svg class=\"chart\" viewBox=\"0 0 960 250\" role=\"img\" aria-label=\"");
         Text(ariaLabel);
         Raw("\">");
@@ -666,7 +673,7 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
     for (const std::uint64_t nRequests : columns.vecRequests)
         nMaxRequests = std::max(nMaxRequests, nRequests);
     chart(
-        static_cast<double>(nMaxRequests),
+        static_cast<double>(nMaxRequests), false,
         [](double v) { return Grouped(static_cast<std::uint64_t>(v)); },
         [&](const auto& yOf) {
             std::vector<std::uint64_t> vecBelow(n, 0);
@@ -713,7 +720,7 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
     double maxBytes = 0;
     for (const CExactSum& bytes : columns.vecBytes) maxBytes = std::max(maxBytes, bytes.ToDouble());
     chart(
-        maxBytes, [](double v) { return FormatTraffic(static_cast<Int128>(v)); },
+        maxBytes, true, [](double v) { return FormatTraffic(static_cast<Int128>(v)); },
         [&](const auto& yOf) {
             std::vector<int> vecLower(n, kUnits), vecUpper(n);
             bool bAny = false;
@@ -845,7 +852,7 @@ void CPageWriter::Profiles(const HtmlTimeData& time) {
 }
 
 void CPageWriter::TimeSection() {
-    Heading2("time", res::kPageTimeRequests);
+    Heading2("time", res::kPageTimeSection);
     const std::optional<HtmlTimeData>& optTime = m_page.time;
     if (!optTime) {
         Note(res::kPageNotComputed);

@@ -16,6 +16,7 @@ inline constexpr const char* kPageSpan = "时间范围:";
 inline constexpr const char* kPageNoSpan = "无可读取的时间";
 inline constexpr const char* kPageNoTime = "无法读取时间的行:";
 
+inline constexpr const char* kPageTimeSection = "时间分布";
 inline constexpr const char* kPageTimeRequests = "请求数随时间变化";
 inline constexpr const char* kPageTimeBytes = "流量随时间变化";
 inline constexpr const char* kPageBucketMinute = "每分钟";
