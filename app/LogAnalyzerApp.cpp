@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
@@ -10,7 +11,10 @@
 #include "app/AboutDlg.h"
 #include "app/FileDrop.h"
 #include "app/MainFrame.h"
+#include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
+#include "report/FormSnapshot.h"
+#include "report/HtmlReport.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "res/WindowStrings.h"
@@ -59,6 +63,7 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
     m_pMainWnd->SetCommandHandler(res::ID_FILE_NEW, [this] { OnFileNew(); });
     m_pMainWnd->SetCommandHandler(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
     m_pMainWnd->SetCommandHandler(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    m_pMainWnd->SetCommandHandler(res::ID_FILE_EXPORT, [this] { OnFileExport(); });
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
     // Files dropped onto the window open as the command line opens them: one as File Open
     // would, several together in the drop's order.
@@ -164,6 +169,36 @@ void CLogAnalyzerApp::OnFilePrintSetup() {
     if (!m_pPrinter) m_pPrinter = std::make_unique<QPrinter>();
     QPrintDialog dialog(m_pPrinter.get(), m_pMainWnd.get());
     dialog.exec();
+}
+
+void CLogAnalyzerApp::OnFileExport() {
+    const auto warn = [this](const QString& strText) {
+        QMessageBox::warning(m_pMainWnd.get(), QString::fromUtf8(res::kAppName), strText);
+    };
+    if (m_pDocument->IsAnalysisRunning()) {
+        warn(QString::fromUtf8(res::kExportWhileRunning));
+        return;
+    }
+    QFileDialog dialog(m_pMainWnd.get(), QString::fromUtf8(res::kExportDialogTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QString::fromUtf8(res::kExportFilter));
+    dialog.setDefaultSuffix(QStringLiteral("html"));
+    dialog.selectFile(QString::fromUtf8(res::kExportDefaultName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString strFile = dialog.selectedFiles().front();
+    if (!ExportPage(ToFileName(strFile))) warn(QString::fromUtf8(res::kExportFailed).arg(strFile));
+}
+
+bool CLogAnalyzerApp::ExportPage(const std::string& strPath) {
+    // The statistics are the worker's while it runs.
+    if (m_pDocument->IsAnalysisRunning()) return false;
+    // A form of its own, in the report's order: the window's tables may have been sorted by
+    // another column since.
+    FormSnapshot form;
+    RefreshForm(*m_pDocument, kHintRunFinished, form);
+    std::string strError;
+    return WriteHtmlReportFile(HtmlPageOfRun(*m_pDocument, form, m_pDocument->GetLogPaths()),
+                               strPath, strError);
 }
 
 void CLogAnalyzerApp::OnAppAbout() {

@@ -48,6 +48,12 @@ public:
     void OnFileOpen();
     void OnOpenRecentFile(int nIndex);
     void OnFilePrintSetup();
+    // File Export: asks where to save the page of the current run, then writes it there.
+    void OnFileExport();
+    // Writes the page of the current run to strPath (the file system's bytes): the page that the
+    // report command writes for the same logs. False while a run is going and when the file
+    // cannot be written (a file cut short is removed).
+    bool ExportPage(const std::string& strPath);
     void OnAppAbout();
 
     // The open-file dialog of File Open, ready to be shown.

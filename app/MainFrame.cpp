@@ -128,6 +128,7 @@ QMenu* CMainFrame::CreateMenus() {
     QMenu* pFile = menuBar()->addMenu(QString::fromUtf8(res::kMenuFile));
     pFile->addAction(Command(res::ID_FILE_NEW));
     pFile->addAction(Command(res::ID_FILE_OPEN));
+    pFile->addAction(Command(res::ID_FILE_EXPORT));
     pFile->addSeparator();
     pFile->addAction(Command(res::ID_FILE_PRINT));
     pFile->addAction(Command(res::ID_FILE_PRINT_PREVIEW));

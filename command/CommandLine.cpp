@@ -12,6 +12,7 @@ namespace quelbrin {
 const char* const kUsageText =
     "Usage: quelbrin [LOG...]\n"
     "       quelbrin --report [--tsv | --json] [PANEL OPTIONS] [FILTER] LOG...\n"
+    "       quelbrin --report --html FILE [--tsv | --json] [PANEL OPTIONS] [FILTER] LOG...\n"
     "\n"
     "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
     "malformed lines, and per client host and per status code the counts and shares.\n"
@@ -24,6 +25,9 @@ const char* const kUsageText =
     "              the other control bytes, and each byte of a C1 control (U+0080-U+009F)\n"
     "              or a bidirectional control (U+202A-U+202E, U+2066-U+2069), as \\xhh)\n"
     "  --json      with --report: print one JSON document instead (see docs/json.md)\n"
+    "  --html FILE with --report: write the report as one self-contained HTML page to FILE\n"
+    "              (charts and tables; it loads nothing from anywhere); standard output\n"
+    "              then gets only the records that --tsv asks for\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options: what follows is a log even if it starts with '-'\n"
@@ -65,7 +69,7 @@ const char* const kUsageText =
     "  0  the logs were read to their end and the report written\n"
     "  1  a log could not be opened or read to its end (or its compressed data is damaged)\n"
     "  2  usage error\n"
-    "  3  the report could not be written (standard output failed)\n";
+    "  3  the report could not be written (standard output or the page's file failed)\n";
 
 namespace {
 
@@ -185,6 +189,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             bReport = true;
         } else if (arg == "--tsv") {
             cmd.bTsv = true;
+        } else if (arg == "--html") {
+            if (i + 1 < argc && std::string_view(argv[i + 1]) != "-" && argv[i + 1][0] != '\0') {
+                cmd.strHtml = argv[++i];
+            } else {
+                fail("--html needs the name of the page's file");
+            }
         } else if (arg == "--help" || arg == "-h") {
             bHelp = true;
         } else if (arg == "--version") {
@@ -229,9 +239,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cmd.mode = CommandLine::Mode::kHelp;
     } else if (bVersion) {
         cmd.mode = CommandLine::Mode::kVersion;
-    } else if (bReport || cmd.bTsv || cmd.bJson) {
+    } else if (bReport || cmd.bTsv || cmd.bJson || !cmd.strHtml.empty()) {
         cmd.mode = CommandLine::Mode::kReport;
-        if (!bReport) fail(cmd.bTsv ? "--tsv needs --report" : "--json needs --report");
+        if (!bReport)
+            fail(cmd.bTsv    ? "--tsv needs --report"
+                 : cmd.bJson ? "--json needs --report"
+                             : "--html needs --report");
         if (cmd.bTsv && cmd.bJson) fail("--tsv and --json exclude each other");
         if (!cmd.strScreenshot.empty() || cmd.bScrollRight)
             fail("--screenshot and --scroll-right are options of the window");

@@ -1,5 +1,6 @@
-// `quelbrin --report [--tsv | --json] LOG...`: the document, its worker and the form's tables
-// without a window; prints what the window shows once the run has ended, and the panels asked.
+// `quelbrin --report [--tsv | --json] [--html FILE] LOG...`: the document, its worker and the
+// form's tables without a window; prints what the window shows once the run has ended, and the
+// panels asked.
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "command/ReportView.h"
 #include "engine/input/LogFile.h"
 #include "engine/run/LogAnalyzerDoc.h"
+#include "report/HtmlReport.h"
 #include "report/Messages.h"
 #include "report/PanelPrinter.h"
 #include "report/ReportPrinter.h"
@@ -43,9 +45,9 @@ private:
 constexpr std::size_t kHumanTopRows = 20;
 
 // What the printers need beyond the form, from the finished run.
-PanelReport MakePanelReport(const CommandLine& cmd) {
+PanelReport MakePanelReport(const CommandLine& cmd, const AnalysisOptions& options) {
     PanelReport panels;
-    panels.options = cmd.options;
+    panels.options = options;
     panels.vecLogs = cmd.vecLogs;
     panels.nTop = cmd.nTop != 0 || cmd.bTsv || cmd.bJson ? cmd.nTop : kHumanTopRows;
     return panels;
@@ -67,22 +69,37 @@ int RunReport(const CommandLine& cmd) {
     CReportView view(::isatty(STDERR_FILENO) == 1);
     pDoc->SetPrompts(std::make_shared<CConsolePrompts>(view));
     pDoc->AddView(&view);
+    // What the command line asks; the page shows every panel.
+    AnalysisOptions options = cmd.options;
+    if (!cmd.strHtml.empty()) options.nPanels = kPanelAll;
+    pDoc->SetAnalysisOptions(options);
     view.OnInitialUpdate();
     if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
     const unsigned nResult = pDoc->m_pAnalyzeThread->Join();
     view.ClearProgress();
     if (nResult != 1) return kExitUnreadable;
 
+    if (!cmd.strHtml.empty()) {
+        std::string strError;
+        if (!WriteHtmlReportFile(HtmlPageOfRun(*pDoc, view.GetForm(), cmd.vecLogs,
+                                               cmd.nTop != 0 ? cmd.nTop : kHtmlDefaultTop),
+                                 cmd.strHtml, strError)) {
+            std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n",
+                         cmd.strHtml.c_str(), strError.c_str());
+            return kExitWriteFailed;
+        }
+    }
+
     bool bWritten = true;
     const ReportWriter write = [&](std::string_view text) {
         bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     };
-    const PanelReport panels = MakePanelReport(cmd);
+    const PanelReport panels = MakePanelReport(cmd, options);
     if (cmd.bJson) {
         WriteJsonReport(view.GetForm(), pDoc->m_listBadLines, panels, write);
     } else if (cmd.bTsv) {
         WriteTsvReport(view.GetForm(), pDoc->m_listBadLines, write, &panels);
-    } else {
+    } else if (cmd.strHtml.empty()) {
         WriteHumanReport(view.GetForm(), write, &panels);
     }
     if (!bWritten || std::fflush(stdout) != 0) {

@@ -14,6 +14,7 @@
 #include "report/PanelPrinter.h"
 #include "report/PrinterParts.h"
 #include "report/ReportTexts.h"
+#include "report/Utf8.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -228,40 +229,6 @@ void AppendRowsInChunks(std::string& out, int nRows, const FormatRows& formatRow
         });
 }
 
-// The length of the UTF-8 sequence at the start of `text` and its code point; 0 when the
-// bytes there are not a valid, shortest-form sequence of a Unicode scalar value.
-std::size_t DecodeUtf8(std::string_view text, char32_t& cp) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t n = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2, cp = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3, cp = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
-// The bidirectional embeddings, overrides and isolates: invisible, and they reorder what follows
-// them on a terminal or in a table.
-bool IsBidiControl(char32_t cp) {
-    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-}
-
 bool IsWide(char32_t cp) {
     return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
            (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
@@ -456,7 +423,7 @@ std::string EscapeForTerminal(std::string_view text) {
     while (!text.empty()) {
         char32_t cp = 0;
         const std::size_t n = DecodeUtf8(text, cp);
-        if (n == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || IsBidiControl(cp)) {
+        if (n == 0 || IsControlShownEscaped(cp)) {
             AppendHexEscape(out, static_cast<unsigned char>(text.front()));
             text.remove_prefix(1);
         } else {

@@ -17,6 +17,13 @@ inline constexpr const char* kLogFileFilters[] = {
     "所有文件(*.*)",
 };
 
+// File Export: its save dialog, its filter, the name it proposes, and its messages (%1 the file).
+inline constexpr const char* kExportDialogTitle = "导出";
+inline constexpr const char* kExportFilter = "网页(*.html)";
+inline constexpr const char* kExportDefaultName = "report.html";
+inline constexpr const char* kExportWhileRunning = "日志分析尚未结束，请等分析结束后再导出。";
+inline constexpr const char* kExportFailed = "无法写入 %1。";
+
 inline constexpr const char* kMenuFile = "文件(&F)";
 inline constexpr const char* kMenuEdit = "编辑(&E)";
 inline constexpr const char* kMenuView = "查看(&V)";
@@ -33,6 +40,7 @@ struct CommandText {
 inline constexpr CommandText kCommandTexts[] = {
     {57600, "新建(&N)\tCtrl+N", "清除所有数据\n重置"},
     {57601, "打开(&O)...\tCtrl+O", "打开一个现有文档\n打开"},
+    {32771, "导出(&E)...", "把本次分析的结果保存为一个网页\n导出"},
     {57607, "打印(&P)...\tCtrl+P", "打印活动文档\n打印"},
     {57609, "打印预览(&V)", "显示整页\n打印预览"},
     {57606, "打印设置(&R)...", "改变打印机及打印选项\n打印设置"},

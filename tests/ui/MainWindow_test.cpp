@@ -8,12 +8,14 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -103,8 +105,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
     };
     const Menu expected[] = {
         {"文件(&F)",
-         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "-", "打印(&P)...\tCtrl+P", "打印预览(&V)",
-          "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
+         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "导出(&E)...", "-", "打印(&P)...\tCtrl+P",
+          "打印预览(&V)", "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
         {"编辑(&E)", {"复制(&C)\tCtrl+C"}},
         {"查看(&V)", {"工具栏(&T)", "状态栏(&S)"}},
         {"帮助(&H)", {"关于 Quelbrin(&A)..."}},
@@ -123,6 +125,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
     const Command commands[] = {
         {res::ID_FILE_NEW, true, "清除所有数据", "重置"},
         {res::ID_FILE_OPEN, true, "打开一个现有文档", "打开"},
+        {res::ID_FILE_EXPORT, true, "把本次分析的结果保存为一个网页", "导出"},
         {res::ID_FILE_PRINT, false, "打印活动文档", "打印"},
         {res::ID_FILE_PRINT_PREVIEW, false, "显示整页", "打印预览"},
         {res::ID_FILE_PRINT_SETUP, true, "改变打印机及打印选项", "打印设置"},
@@ -140,6 +143,42 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
         EXPECT_EQ(ToBytes(pAction->statusTip()), command.pszPrompt);
         EXPECT_EQ(ToBytes(pAction->toolTip()), command.pszTip);
     }
+}
+
+// File Export writes the page the report command writes for the same log, in the report's
+// order whatever column the window's tables were last sorted by.
+TEST_F(MainWindowTest, ExportWritesThePageOfTheReportCommand) {
+    const std::string strLog = FixturePath("window.log");
+    auto pApp = Start({});
+    // Every panel, as the report command computes them for its page.
+    AnalysisOptions options;
+    options.nPanels = kPanelAll;
+    ASSERT_TRUE(pApp->GetDocument()->SetAnalysisOptions(options));
+    ASSERT_TRUE(pApp->OpenDocumentFile(strLog));
+    FinishRun(*pApp->GetDocument());
+    QCoreApplication::processEvents();
+    emit pApp->GetView()->HostTable()->horizontalHeader()->sectionClicked(0);
+    QTemporaryDir dir;
+    const std::string strPage = ToBytes(dir.filePath(QStringLiteral("window.html")));
+    ASSERT_TRUE(pApp->ExportPage(strPage));
+
+    const QString strReportPage = dir.filePath(QStringLiteral("report.html"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral(QUELBRIN_EXECUTABLE),
+                                {QStringLiteral("--report"), QStringLiteral("--html"),
+                                 strReportPage, QString::fromStdString(strLog)}),
+              0);
+    const auto read = [](const QString& strFile) {
+        QFile file(strFile);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray page = read(QString::fromStdString(strPage));
+    EXPECT_TRUE(page.startsWith("<!DOCTYPE html>"));
+    EXPECT_EQ(page, read(strReportPage));
+
+    // A page that cannot be written is refused, and nothing is left.
+    const std::string strMissing = ToBytes(dir.filePath(QStringLiteral("none/window.html")));
+    EXPECT_FALSE(pApp->ExportPage(strMissing));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(strMissing)));
 }
 
 TEST_F(MainWindowTest, CtrlNStartsANewDocument) {
@@ -331,8 +370,7 @@ TEST_F(MainWindowTest, ClosingAfterARunAsksNothing) {
 
 TEST_F(MainWindowTest, RecentFilesSurviveARestartNewestFirst) {
     const std::string strFirst = FixturePath("window.log");
-    const std::string strSecond =
-        std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log";
+    const std::string strSecond = std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log";
     {
         auto pApp = Start({});
         ASSERT_TRUE(pApp->OpenDocumentFile(strFirst));
