@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/input/LogFile.h"
+#include "engine/lines/LineFilter.h"
+#include "report/ReportPrinter.h"
 
 namespace quelbrin {
 
@@ -88,7 +90,7 @@ bool ParsePanels(std::string_view list, unsigned& nPanels, std::string& strError
             std::find_if(std::begin(kPanels), std::end(kPanels),
                          [name](const auto& panel) { return panel.first == name; });
         if (pFound == std::end(kPanels)) {
-            strError = "unknown panel '" + std::string(name) +
+            strError = "unknown panel '" + EscapeForTerminal(name) +
                        "' in --panels (time, paths, errors, referrers, agents, hoststatus or all)";
             return false;
         }
@@ -207,11 +209,42 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (takes("--bucket")) {
             bBucket = true;
             if (!ParseBucket(value, cmd.options.bucket))
-                fail("--bucket takes minute, hour or day, not '" + std::string(value) + "'");
+                fail("--bucket takes minute, hour or day, not '" + EscapeForTerminal(value) + "'");
         } else if (takes("--top")) {
             if (!ParseTop(value, cmd.nTop))
-                fail("--top takes a number of rows from 1 on, not '" + std::string(value) + "'");
-        } else if (arg == "--panels" || arg == "--bucket" || arg == "--top") {
+                fail("--top takes a number of rows from 1 on, not '" + EscapeForTerminal(value) +
+                     "'");
+        } else if (takes("--since") || takes("--until")) {
+            // Given twice, the last one counts, as for any option with one value.
+            const bool bSince = arg.starts_with("--since");
+            TimeBound bound;
+            if (ParseTimeBound(value, bound)) {
+                (bSince ? cmd.options.since : cmd.options.until) = bound;
+            } else {
+                fail(std::string(bSince ? "--since" : "--until") + " takes a date or date-time " +
+                     "(2012-10-10, 2012-10-10T13:00, 2012-10-10T13:00:00+08:00), not '" +
+                     EscapeForTerminal(value) + "'");
+            }
+        } else if (takes("--host")) {
+            if (IsValidHostFilter(value)) {
+                cmd.options.vecHosts.emplace_back(value);
+            } else {
+                fail(
+                    "--host takes a host or an address block such as 10.0.0.0/8 or 2001:db8::/32, "
+                    "not '" +
+                    EscapeForTerminal(value) +
+                    "' (the prefix length is 0-32 for IPv4, "
+                    "0-128 for IPv6)");
+            }
+        } else if (takes("--status")) {
+            if (IsValidStatusFilter(value)) {
+                cmd.options.vecStatuses.emplace_back(value);
+            } else {
+                fail("--status takes a status code such as 404 or a class from 1xx to 5xx, not '" +
+                     EscapeForTerminal(value) + "'");
+            }
+        } else if (arg == "--panels" || arg == "--bucket" || arg == "--top" || arg == "--since" ||
+                   arg == "--until" || arg == "--host" || arg == "--status") {
             // The value was missing: takes() has said so.
         } else if (const std::string_view name = ToolkitOptionName(arg);
                    IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {
