@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quelbrin {
@@ -137,6 +138,22 @@ TEST_P(PanelsOnRealLogs, FilteredRunsEqualTheReference) {
         SCOPED_TRACE(arg);
         EXPECT_EQ(Compare(m_log, arg), "");
     }
+}
+
+// The JSON document of a run holds the TSV records of the same run (tests/json_matches_tsv.py).
+TEST_P(PanelsOnRealLogs, JsonHoldsWhatTheTsvRecordsHold) {
+    const std::string args = "--panels all --keep-query --bucket hour ";
+    const fs::path json = m_dir / "report.json";
+    const fs::path tsv = m_dir / "report.tsv";
+    for (const auto& [pszFormat, path] : {std::pair{"--json ", json}, std::pair{"--tsv ", tsv}}) {
+        const std::string run = Quote(QUELBRIN_BINARY) + " --report " + pszFormat + args +
+                                Quote(m_log) + " >" + Quote(path);
+        ASSERT_EQ(Status(std::system(run.c_str())), 0);
+    }
+    const fs::path why = m_dir / "why";
+    const std::string compare = "python3 " + Quote(kSource / "tests/json_matches_tsv.py") + " " +
+                                Quote(json) + " " + Quote(tsv) + " >" + Quote(why) + " 2>&1";
+    EXPECT_EQ(Status(std::system(compare.c_str())), 0) << ReadFile(why);
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PanelsOnRealLogs);
