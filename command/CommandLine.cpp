@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/input/LogFile.h"
+#include "engine/lines/LineFilter.h"
+#include "report/ReportPrinter.h"
 
 namespace quelbrin {
 
@@ -78,28 +80,6 @@ bool IsStandardInput(const std::string& strLog) {
     return strLog == "-" || strLog == kStandardInputPath;
 }
 
-// Qt's own command-line options, which it takes out of argv itself: those followed by a value,
-// then those that stand alone. Either form, "-style x" or "-style=x", with one dash or two.
-constexpr std::string_view kToolkitValueOptions[] = {
-    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
-    "display",     "geometry",           "title",         "name",   "visual",
-    "fontengine",
-};
-constexpr std::string_view kToolkitFlagOptions[] = {
-    "reverse", "widgetcount", "nograb", "dograb", "sync", "qmljsdebugger",
-};
-
-// The option's name without its dashes and any "=value".
-std::string_view ToolkitOptionName(std::string_view arg) {
-    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
-    return arg.substr(0, arg.find('='));
-}
-
-bool IsIn(std::string_view name, const auto& names) {
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
 // The panels of a --panels list ("time,paths" or "all"); false with a message for anything else.
 bool ParsePanels(std::string_view list, unsigned& nPanels, std::string& strError) {
     static constexpr std::pair<std::string_view, unsigned> kPanels[] = {
@@ -114,7 +94,7 @@ bool ParsePanels(std::string_view list, unsigned& nPanels, std::string& strError
             std::find_if(std::begin(kPanels), std::end(kPanels),
                          [name](const auto& panel) { return panel.first == name; });
         if (pFound == std::end(kPanels)) {
-            strError = "unknown panel '" + std::string(name) +
+            strError = "unknown panel '" + EscapeForTerminal(name) +
                        "' in --panels (time, paths, errors, referrers, agents, hoststatus or all)";
             return false;
         }
@@ -147,6 +127,28 @@ bool ParseTop(std::string_view text, std::size_t& nTop) {
     if (n == 0 || n > kMaxTop) return false;
     nTop = n;
     return true;
+}
+
+// Qt's own command-line options, which it takes out of argv itself: those followed by a value,
+// then those that stand alone. Either form, "-style x" or "-style=x", with one dash or two.
+constexpr std::string_view kToolkitValueOptions[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "title",         "name",   "visual",
+    "fontengine",
+};
+constexpr std::string_view kToolkitFlagOptions[] = {
+    "reverse", "widgetcount", "nograb", "dograb", "sync", "qmljsdebugger",
+};
+
+// The option's name without its dashes and any "=value".
+std::string_view ToolkitOptionName(std::string_view arg) {
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    return arg.substr(0, arg.find('='));
+}
+
+bool IsIn(std::string_view name, const auto& names) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 }  // namespace
@@ -217,11 +219,42 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (takes("--bucket")) {
             bBucket = true;
             if (!ParseBucket(value, cmd.options.bucket))
-                fail("--bucket takes minute, hour or day, not '" + std::string(value) + "'");
+                fail("--bucket takes minute, hour or day, not '" + EscapeForTerminal(value) + "'");
         } else if (takes("--top")) {
             if (!ParseTop(value, cmd.nTop))
-                fail("--top takes a number of rows from 1 on, not '" + std::string(value) + "'");
-        } else if (arg == "--panels" || arg == "--bucket" || arg == "--top") {
+                fail("--top takes a number of rows from 1 on, not '" + EscapeForTerminal(value) +
+                     "'");
+        } else if (takes("--since") || takes("--until")) {
+            // Given twice, the last one counts, as for any option with one value.
+            const bool bSince = arg.starts_with("--since");
+            TimeBound bound;
+            if (ParseTimeBound(value, bound)) {
+                (bSince ? cmd.options.since : cmd.options.until) = bound;
+            } else {
+                fail(std::string(bSince ? "--since" : "--until") + " takes a date or date-time " +
+                     "(2012-10-10, 2012-10-10T13:00, 2012-10-10T13:00:00+08:00), not '" +
+                     EscapeForTerminal(value) + "'");
+            }
+        } else if (takes("--host")) {
+            if (IsValidHostFilter(value)) {
+                cmd.options.vecHosts.emplace_back(value);
+            } else {
+                fail(
+                    "--host takes a host or an address block such as 10.0.0.0/8 or 2001:db8::/32, "
+                    "not '" +
+                    EscapeForTerminal(value) +
+                    "' (the prefix length is 0-32 for IPv4, "
+                    "0-128 for IPv6)");
+            }
+        } else if (takes("--status")) {
+            if (IsValidStatusFilter(value)) {
+                cmd.options.vecStatuses.emplace_back(value);
+            } else {
+                fail("--status takes a status code such as 404 or a class from 1xx to 5xx, not '" +
+                     EscapeForTerminal(value) + "'");
+            }
+        } else if (arg == "--panels" || arg == "--bucket" || arg == "--top" || arg == "--since" ||
+                   arg == "--until" || arg == "--host" || arg == "--status") {
             // The value was missing: takes() has said so.
         } else if (const std::string_view name = ToolkitOptionName(arg);
                    IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {

@@ -44,10 +44,10 @@ private:
 // records for programs show every row.
 constexpr std::size_t kHumanTopRows = 20;
 
-// What the printers need beyond the form, from the finished run.
-PanelReport MakePanelReport(const CommandLine& cmd, const AnalysisOptions& options) {
-    PanelReport panels;
-    panels.options = options;
+// What the printers need beyond the form: the finished run's panels, the logs as given, and how
+// many rows of each panel table to print.
+PanelReport MakePanelReport(const CLogAnalyzerDoc& doc, const CommandLine& cmd) {
+    PanelReport panels = MakePanelReport(doc);
     panels.vecLogs = cmd.vecLogs;
     panels.nTop = cmd.nTop != 0 || cmd.bTsv || cmd.bJson ? cmd.nTop : kHumanTopRows;
     return panels;
@@ -94,7 +94,7 @@ int RunReport(const CommandLine& cmd) {
     const ReportWriter write = [&](std::string_view text) {
         bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     };
-    const PanelReport panels = MakePanelReport(cmd, options);
+    const PanelReport panels = MakePanelReport(*pDoc, cmd);
     if (cmd.bJson) {
         WriteJsonReport(view.GetForm(), pDoc->m_listBadLines, panels, write);
     } else if (cmd.bTsv) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/lines/LineNumberList.h"
+#include "engine/tables/LogStatistics.h"
 #include "engine/util/DecimalText.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
@@ -25,26 +26,7 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr unsigned kBarColumns = 40;
 constexpr unsigned kBarEighths = kBarColumns * 8;
 
-// The civil date of a day number (days since 1970-01-01) in the proleptic Gregorian calendar.
-struct CivilDate {
-    std::int64_t nYear;
-    unsigned nMonth;
-    unsigned nDay;
-};
-
-CivilDate CivilFromDays(std::int64_t nDays) noexcept {
-    // Howard Hinnant's days_from_civil inverted: eras of 400 years starting on 1 March.
-    const std::int64_t z = nDays + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned nDay = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned nMonth = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<std::int64_t>(yoe) + era * 400 + (nMonth <= 2 ? 1 : 0), nMonth, nDay};
-}
-
+// Wall-clock seconds split into the date and the time of day.
 struct LocalTime {
     CivilDate date;
     unsigned nHour;
@@ -53,14 +35,9 @@ struct LocalTime {
 };
 
 LocalTime SplitTime(std::int64_t nSeconds) noexcept {
-    std::int64_t nDays = nSeconds / kSecondsPerDay;
-    std::int64_t nRest = nSeconds % kSecondsPerDay;
-    if (nRest < 0) {
-        nRest += kSecondsPerDay;
-        --nDays;
-    }
-    const auto nSecondOfDay = static_cast<unsigned>(nRest);
-    return {CivilFromDays(nDays), nSecondOfDay / 3600, nSecondOfDay / 60 % 60, nSecondOfDay % 60};
+    const auto nSecondOfDay = static_cast<unsigned>(FloorMod(nSeconds, kSecondsPerDay));
+    return {CivilFromDays(FloorDiv(nSeconds, kSecondsPerDay)), nSecondOfDay / 3600,
+            nSecondOfDay / 60 % 60, nSecondOfDay % 60};
 }
 
 std::string FormatDate(const CivilDate& date) {
@@ -148,7 +125,7 @@ std::array<std::string_view, nFields> SplitKey(std::string_view key) {
 // The time bounds of the filter as ISO 8601: with their offset when they give one.
 std::string FormatBound(const TimeBound& bound) {
     return bound.nOffsetMinutes ? FormatIsoTime(bound.nSeconds, *bound.nOffsetMinutes)
-                                : FormatIsoTime(bound.nSeconds);
+                                : FormatIsoLocalTime(bound.nSeconds);
 }
 
 // ---- the human report ------------------------------------------------------------------------
@@ -410,6 +387,23 @@ void AppendJsonFilter(std::string& out, const AnalysisOptions& options) {
     out += '}';
 }
 
+// `, "first": TIME, "last": TIME` of a span (null when it holds no time); without the leading
+// comma when bComma is false.
+void AppendJsonSpan(std::string& out, const LogTimeSpan& span, bool bComma = true) {
+    const auto time = [&](std::string_view name, const LogTime& at) {
+        AppendJsonKey(out, name);
+        if (span.bHasTime) {
+            AppendJsonString(out, FormatIsoTime(at.nLocalSeconds, at.nOffsetMinutes));
+        } else {
+            out += "null";
+        }
+    };
+    if (bComma) out += ", ";
+    time("first", span.first);
+    out += ", ";
+    time("last", span.last);
+}
+
 // An array of rows: "[\n", each row on a line of its own from rowAt(out, i), "\n  ]".
 template <typename RowAt>
 void AppendJsonRows(std::string& out, std::size_t nRows, const RowAt& rowAt,
@@ -574,12 +568,39 @@ std::string_view BucketName(Bucket bucket) {
     }
 }
 
-std::string FormatIsoTime(std::int64_t nLocalSeconds) {
+std::string FormatIsoLocalTime(std::int64_t nLocalSeconds) {
     const LocalTime time = SplitTime(nLocalSeconds);
     char sz[16];
     const int n =
         std::snprintf(sz, sizeof sz, "T%02u:%02u:%02u", time.nHour, time.nMinute, time.nSecond);
     return FormatDate(time.date) + std::string(sz, static_cast<std::size_t>(std::max(n, 0)));
+}
+
+PanelReport MakePanelReport(const CLogStatistics& stats) {
+    PanelReport panels;
+    panels.options = stats.GetAnalysisOptions();
+    panels.nFiltered = stats.m_nFiltered;
+    panels.vecSpans = stats.m_vecLogSpans;
+    const CPanels& asked = stats.m_panels;
+    if (asked.IsAsked(kPanelTime)) {
+        const CTimePanel& time = asked.m_time;
+        panels.time.bucket =
+            panels.options.bucket == Bucket::kAuto ? time.AutoBucket() : panels.options.bucket;
+        panels.time.vecRows = time.Rows(panels.time.bucket);
+        panels.time.nNoTime = time.NoTime();
+        panels.time.arrHours = time.Hours();
+        panels.time.arrWeekdays = time.Weekdays();
+    }
+    if (asked.IsAsked(kPanelPaths)) panels.pPaths = &asked.m_tablePaths;
+    if (asked.IsAsked(kPanelErrors)) panels.pErrors = &asked.m_tableErrors;
+    if (asked.IsAsked(kPanelReferrers)) panels.pReferrers = &asked.m_tableReferrers;
+    if (asked.IsAsked(kPanelAgents)) panels.pAgents = &asked.m_tableAgents;
+    if (asked.IsAsked(kPanelHostStatus)) {
+        panels.hostClasses = [&asked](std::uint32_t nHostEntry) -> const ClassCounts& {
+            return asked.HostClasses(nHostEntry);
+        };
+    }
+    return panels;
 }
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
@@ -726,27 +747,34 @@ void WriteJsonReport(const FormSnapshot& form, const CLineNumberList& badLines,
     AppendJsonInteger(out, form.strTrafficBytes);
     out += ",\n  \"bytes_text\": ";
     AppendJsonString(out, form.strTrafficBytes);
-    out += ",\n  \"logs\": ";
-    AppendJsonStrings(out, panels.vecLogs);
-    out += ",\n  \"filter\": ";
-    AppendJsonFilter(out, panels.options);
+    out += ",\n  \"logs\": [";
+    // The span of the whole run: the first time of the first log that has one, the last time of
+    // the last such log (times in the order of the lines, not the earliest and the latest).
+    LogTimeSpan whole;
+    for (std::size_t i = 0; i < panels.vecLogs.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        out += "{\"log\": ";
+        AppendJsonString(out, panels.vecLogs[i]);
+        const LogTimeSpan span = i < panels.vecSpans.size() ? panels.vecSpans[i] : LogTimeSpan{};
+        AppendJsonSpan(out, span);
+        out += '}';
+        if (span.bHasTime) {
+            if (!whole.bHasTime) whole.first = span.first;
+            whole.last = span.last;
+            whole.bHasTime = true;
+        }
+    }
+    out += panels.vecLogs.empty() ? "]" : "\n  ]";
     out += ",\n  \"span\": ";
-    const std::vector<TimeRow>& vecTime = panels.time.vecRows;
-    if (panels.IsAsked(kPanelTime) && !vecTime.empty()) {
-        // From the first bucket's start to the last one's end.
-        const auto nLength = panels.time.bucket == Bucket::kDay    ? kSecondsPerDay
-                             : panels.time.bucket == Bucket::kHour ? std::int64_t{3600}
-                                                                   : std::int64_t{60};
-        out += "{\"from\": ";
-        AppendJsonString(out,
-                         FormatIsoTime(vecTime.front().nStart, vecTime.front().nOffsetMinutes));
-        out += ", \"to\": ";
-        AppendJsonString(
-            out, FormatIsoTime(vecTime.back().nStart + nLength, vecTime.back().nOffsetMinutes));
+    if (whole.bHasTime) {
+        out += '{';
+        AppendJsonSpan(out, whole, false);
         out += '}';
     } else {
         out += "null";
     }
+    out += ",\n  \"filter\": ";
+    AppendJsonFilter(out, panels.options);
     out += ",\n  \"hosts\": ";
     static constexpr std::string_view kHostNames[] = {"host", "hits", "bytes"};
     AppendJsonFormRows(out, form.listHost, kHostNames, 1, write);

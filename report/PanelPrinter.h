@@ -15,6 +15,7 @@
 namespace quelbrin {
 
 class CLineNumberList;
+class CLogStatistics;
 struct FormSnapshot;
 
 // The time panel as the outputs print it: the rows at the bucket size the run settled on.
@@ -33,6 +34,8 @@ struct PanelReport {
     std::uint64_t nFiltered = 0;       // well-formed lines the filter left out
     std::size_t nTop = 0;              // rows of each panel table to print; 0 for all of them
     std::vector<std::string> vecLogs;  // the logs as given, the file system's bytes
+    // Per log, in the same order: the first and the last readable time of its lines.
+    std::vector<LogTimeSpan> vecSpans;
     TimeSeries time;
     const CKeyedTable* pPaths = nullptr;
     const CKeyedTable* pErrors = nullptr;
@@ -44,6 +47,11 @@ struct PanelReport {
 
     bool IsAsked(Panel panel) const { return (options.nPanels & panel) != 0; }
 };
+
+// The panels of a finished run, read in place from its statistics (which must outlive the
+// result and not change meanwhile), with its options, the filter's count and the logs' spans.
+// nTop and vecLogs are the caller's to set.
+PanelReport MakePanelReport(const CLogStatistics& stats);
 
 // The human report's sections after the form's, only those asked: the filter (when one was
 // given), then each panel with its caption; tables show their first nTop rows (all when 0), and
@@ -66,9 +74,9 @@ void WriteJsonReport(const FormSnapshot& form, const CLineNumberList& badLines,
 // are written as \uXXXX escapes, so that none of them acts where the document is shown.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
-// A local wall-clock time (seconds since 1970 as if it were UTC) as ISO 8601 without an offset:
-// "2012-10-10T13:00:00" (with one, the engine's FormatIsoTime).
-std::string FormatIsoTime(std::int64_t nLocalSeconds);
+// A wall-clock time (seconds since 1970 as if it were UTC) as ISO 8601 without an offset, as a
+// filter bound without one is given: "2012-10-10T13:00:00". FormatIsoTime adds the offset.
+std::string FormatIsoLocalTime(std::int64_t nLocalSeconds);
 
 // "minute", "hour" or "day".
 std::string_view BucketName(Bucket bucket);

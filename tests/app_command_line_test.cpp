@@ -1,6 +1,7 @@
 // The one command-line reader of both modes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,23 +76,6 @@ TEST(CommandLine, TakesTheScreenshotFileOfTheWindow) {
     EXPECT_TRUE(scrolled.bScrollRight);
     EXPECT_EQ(scrolled.vecLogs, std::vector<std::string>{"a.log"});
     EXPECT_TRUE(scrolled.strError.empty());
-}
-
-TEST(CommandLine, HandsTheToolkitItsOwnOptionsWithTheirValues) {
-    // Qt's options are taken out of the window's logs: "-style fusion" must not open "fusion".
-    const CommandLine cmd = Parse({"-platform", "offscreen", "a.log", "--style=fusion", "-reverse",
-                                   "-qwindowtitle", "t", "b.log"});
-    EXPECT_EQ(cmd.mode, CommandLine::Mode::kWindow);
-    EXPECT_EQ(cmd.vecLogs, (std::vector<std::string>{"a.log", "b.log"}));
-    EXPECT_EQ(cmd.vecToolkitArgs,
-              (std::vector<std::string>{"-platform", "offscreen", "--style=fusion", "-reverse",
-                                        "-qwindowtitle", "t"}));
-    EXPECT_TRUE(cmd.strError.empty());
-    // After "--" it is a log; the report command has no toolkit and refuses its options.
-    EXPECT_EQ(Parse({"--", "-style", "a.log"}).vecLogs,
-              (std::vector<std::string>{"-style", "a.log"}));
-    EXPECT_NE(Parse({"--report", "-style", "fusion", "a.log"}).strError.find("-style"),
-              std::string::npos);
 }
 
 // The panel options: what each good one sets, and that each bad one is refused with a message.
@@ -322,6 +306,179 @@ TEST(CommandLine, ReadsThePanelOptions) {
             EXPECT_NE(cmd.strError.find(c.pszError), std::string::npos) << cmd.strError;
         }
     }
+}
+
+// The filter's options: each good value is kept as the engine reads it, each bad one refused.
+TEST(CommandLine, ReadsTheFilterOptions) {
+    struct FilterCase {
+        std::vector<const char*> args;
+        std::optional<TimeBound> since;
+        std::optional<TimeBound> until;
+        std::vector<std::string> vecHosts;
+        std::vector<std::string> vecStatuses;
+        const char* pszError;  // a part of the message, or nullptr when there is none
+    };
+    constexpr std::int64_t k20121010 = 1349827200;
+    const FilterCase cases[] = {
+        {{"--report", "--since", "2012-10-10", "a.log"},
+         TimeBound{k20121010, std::nullopt},
+         std::nullopt,
+         {},
+         {},
+         nullptr},
+        {{"--report", "--since=2012-10-10T13:05", "--until", "2012-10-10T13:05:09Z", "a.log"},
+         TimeBound{k20121010 + 13 * 3600 + 300, std::nullopt},
+         TimeBound{k20121010 + 13 * 3600 + 309, 0},
+         {},
+         {},
+         nullptr},
+        {{"--report", "--until", "2012-10-10T00:00:00+08:00", "a.log"},
+         std::nullopt,
+         TimeBound{k20121010, 480},
+         {},
+         {},
+         nullptr},
+        {{"--report", "--until", "2012-10-10-0330", "a.log"},
+         std::nullopt,
+         TimeBound{k20121010, -210},
+         {},
+         {},
+         nullptr},
+        // Given twice, the last one counts.
+        {{"--report", "--since", "2000-01-01", "--since", "2012-10-10", "a.log"},
+         TimeBound{k20121010, std::nullopt},
+         std::nullopt,
+         {},
+         {},
+         nullptr},
+        // Hosts and statuses add up, in their order.
+        {{"--report", "--host", "10.0.0.0/8", "--host=2001:db8::/32", "--host", "example.org",
+          "--status", "404", "--status", "5xx", "--status=2XX", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {"10.0.0.0/8", "2001:db8::/32", "example.org"},
+         {"404", "5xx", "2XX"},
+         nullptr},
+        // A text that is no address block is a host to match exactly.
+        {{"--report", "--host", "a/b", "--host", "10.0.0.1/", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {"a/b"},
+         {},
+         "--host takes"},
+        {{"--report", "--host", "a/b", "a.log"}, std::nullopt, std::nullopt, {"a/b"}, {}, nullptr},
+
+        {{"--report", "--since", "2012-13-01", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--since takes a date"},
+        {{"--report", "--since", "2012-02-30", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--since takes"},
+        {{"--report", "--until", "2012-10-10 13:00", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--until takes"},
+        {{"--report", "--until", "2012-10-10T24:00", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--until takes"},
+        {{"--report", "--until", "yesterday", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "not 'yesterday'"},
+        {{"--report", "a.log", "--since"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--since needs a value"},
+        {{"--report", "--host", "10.0.0.0/33", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--host takes"},
+        {{"--report", "--host", "::/129", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--host takes"},
+        {{"--report", "--status", "4x", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--status takes"},
+        {{"--report", "--status", "6xx", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--status takes"},
+        {{"--report", "--status", "", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "--status takes"},
+        // A hostile value is named escaped.
+        {{"--report", "--status", "\x1b[2J", "a.log"},
+         std::nullopt,
+         std::nullopt,
+         {},
+         {},
+         "not '\\x1B[2J'"},
+    };
+    for (const FilterCase& c : cases) {
+        std::string strArgs;
+        for (const char* psz : c.args) strArgs += std::string(psz) + " ";
+        SCOPED_TRACE(strArgs);
+        const CommandLine cmd = Parse(c.args);
+        EXPECT_EQ(cmd.mode, Mode::kReport);
+        const auto same = [](const std::optional<TimeBound>& a, const std::optional<TimeBound>& b) {
+            return a.has_value() == b.has_value() &&
+                   (!a || (a->nSeconds == b->nSeconds && a->nOffsetMinutes == b->nOffsetMinutes));
+        };
+        EXPECT_TRUE(same(cmd.options.since, c.since));
+        EXPECT_TRUE(same(cmd.options.until, c.until));
+        EXPECT_EQ(cmd.options.vecHosts, c.vecHosts);
+        EXPECT_EQ(cmd.options.vecStatuses, c.vecStatuses);
+        if (c.pszError == nullptr) {
+            EXPECT_EQ(cmd.strError, "");
+        } else {
+            EXPECT_NE(cmd.strError.find(c.pszError), std::string::npos) << cmd.strError;
+        }
+    }
+}
+
+TEST(CommandLine, HandsTheToolkitItsOwnOptionsWithTheirValues) {
+    // Qt's options are taken out of the window's logs: "-style fusion" must not open "fusion".
+    const CommandLine cmd = Parse({"-platform", "offscreen", "a.log", "--style=fusion", "-reverse",
+                                   "-qwindowtitle", "t", "b.log"});
+    EXPECT_EQ(cmd.mode, CommandLine::Mode::kWindow);
+    EXPECT_EQ(cmd.vecLogs, (std::vector<std::string>{"a.log", "b.log"}));
+    EXPECT_EQ(cmd.vecToolkitArgs,
+              (std::vector<std::string>{"-platform", "offscreen", "--style=fusion", "-reverse",
+                                        "-qwindowtitle", "t"}));
+    EXPECT_TRUE(cmd.strError.empty());
+    // After "--" it is a log; the report command has no toolkit and refuses its options.
+    EXPECT_EQ(Parse({"--", "-style", "a.log"}).vecLogs,
+              (std::vector<std::string>{"-style", "a.log"}));
+    EXPECT_NE(Parse({"--report", "-style", "fusion", "a.log"}).strError.find("-style"),
+              std::string::npos);
 }
 
 TEST(CommandLine, KeepsTheBytesOfAFileName) {

@@ -349,12 +349,8 @@ TEST_F(ReportCommand, JsonHoldsWhatTheTsvRecordsHold) {
     }
     strLog += "not a log line\n";
     WriteFile(m_dir / "hostile.log", strLog);
-    std::vector<fs::path> vecLogs = {kFixtures / "basic.log", m_dir / "hostile.log"};
-    const fs::path real = QUELBRIN_REAL_DATA_DIR;
-    if (fs::exists(real)) {
-        for (const auto& entry : fs::directory_iterator(real))
-            if (entry.path().extension() == ".log") vecLogs.push_back(entry.path());
-    }
+    // The real logs are compared the same way in cli_panels_test, one test per log.
+    const std::vector<fs::path> vecLogs = {kFixtures / "basic.log", m_dir / "hostile.log"};
     const fs::path script = fs::path(QUELBRIN_SOURCE_DIR) / "tests/json_matches_tsv.py";
     for (const fs::path& log : vecLogs) {
         for (const char* pszPanels :

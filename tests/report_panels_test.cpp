@@ -2,6 +2,7 @@
 // filled here by hand, and the JSON strings' escapes checked by a JSON parser.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -164,26 +165,21 @@ TEST(JsonString, TwoDifferentTextsNeverPrintTheSame) {
     }
 }
 
-TEST(IsoTime, WritesLocalTimesWithTheirOffset) {
+TEST(IsoTime, WritesAWallClockTimeWithoutAnOffset) {
     struct Case {
         std::int64_t nSeconds;
-        std::int32_t nOffset;
         std::string_view text;
     };
     const Case cases[] = {
-        {0, 0, "1970-01-01T00:00:00+00:00"},
-        {1349874000, 480, "2012-10-10T13:00:00+08:00"},
-        {951782400, -300, "2000-02-29T00:00:00-05:00"},  // a leap day of a century
-        {951868799, 330, "2000-02-29T23:59:59+05:30"},
-        {-1, -210, "1969-12-31T23:59:59-03:30"},
-        {253402300799, 840, "9999-12-31T23:59:59+14:00"},
-        {-62135596800, -720, "0001-01-01T00:00:00-12:00"},
-        {4107542400, 0, "2100-03-01T00:00:00+00:00"},  // 2100 is no leap year
+        {0, "1970-01-01T00:00:00"},
+        {1349874000, "2012-10-10T13:00:00"},
+        {951868799, "2000-02-29T23:59:59"},  // a leap day of a century
+        {-1, "1969-12-31T23:59:59"},
+        {253402300799, "9999-12-31T23:59:59"},
+        {-62135596800, "0001-01-01T00:00:00"},
+        {4107542400, "2100-03-01T00:00:00"},  // 2100 is no leap year
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FormatIsoTime(c.nSeconds, c.nOffset), c.text);
-    }
-    EXPECT_EQ(FormatIsoTime(1349874000), "2012-10-10T13:00:00");
+    for (const Case& c : cases) EXPECT_EQ(FormatIsoLocalTime(c.nSeconds), c.text);
 }
 
 // A finished run's form over the given lines, as the report command prints it.
@@ -457,8 +453,11 @@ TEST(PanelReport, TimeRowsOfMinutesAndHoursShowTheirTime) {
     EXPECT_NE(human.find("\n2012-10-28 01:00 +01:00         6"), std::string::npos) << human;
 }
 
+// A file of this test's own: tests may run side by side.
 fs::path TempFile(const std::string& strName) {
-    return fs::path(testing::TempDir()) / ("quelbrin_panels_" + strName);
+    return fs::path(testing::TempDir()) /
+           ("quelbrin_panels_" + std::to_string(::getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + strName);
 }
 
 // Runs python3 on `script` with `input` as its standard input; its exit status, or -1 when
@@ -542,7 +541,7 @@ TEST(JsonReport, AParserReadsHostileTextBackToItsBytes) {
         "check([back(r['referrer']) for r in doc['referrers']], 'referrers')\n"
         "check([back(a['agent']) for a in doc['agents']], 'agents')\n"
         "check([back(h) for h in doc['filter']['hosts']], 'filter')\n"
-        "assert [back(l) for l in doc['logs']] == [b'log\\xff.log', b'-'], doc['logs']\n"
+        "assert [back(l['log']) for l in doc['logs']] == [b'log\\xff.log', b'-'], doc['logs']\n"
         "assert all(e['status'] == 404 and e['method'] == 'GET' for e in doc['errors'])\n"
         "assert doc['requests'] == len(want) and doc['lines'] == len(want)\n"
         "assert doc['statuses'] == [{'status': 404, 'count': len(want)}]\n";
@@ -565,7 +564,11 @@ TEST(JsonReport, HoldsTheSummaryTheTablesAndEachAskedPanel) {
     panels.options.vecStatuses = {"404", "5xx"};
     panels.options.since = TimeBound{1349827200, 0};
     panels.nFiltered = 9;
-    panels.vecLogs = {"a.log"};
+    panels.vecLogs = {"a.log", "b.log", "c.log"};
+    // The run's span runs from the first time of the first log with one to the last time of the
+    // last such log, whatever the order of the times.
+    panels.vecSpans = {LogTimeSpan{true, {1349874000, 480}, {1349874100, 480}}, LogTimeSpan{},
+                       LogTimeSpan{true, {1349870000, -300}, {1349860000, -300}}};
     panels.time.bucket = Bucket::kHour;
     panels.time.vecRows = {TimeRow{1349874000, 480, 3, 22, {1, 0, 1, 1, 0}}};
     panels.time.nNoTime = 1;
@@ -588,11 +591,17 @@ TEST(JsonReport, HoldsTheSummaryTheTablesAndEachAskedPanel) {
         "  \"filtered\": 9,\n"
         "  \"bytes\": 22,\n"
         "  \"bytes_text\": \"22\",\n"
-        "  \"logs\": [\"a.log\"],\n"
+        "  \"logs\": [\n"
+        "    {\"log\": \"a.log\", \"first\": \"2012-10-10T13:00:00+08:00\", \"last\": "
+        "\"2012-10-10T13:01:40+08:00\"},\n"
+        "    {\"log\": \"b.log\", \"first\": null, \"last\": null},\n"
+        "    {\"log\": \"c.log\", \"first\": \"2012-10-10T11:53:20-05:00\", \"last\": "
+        "\"2012-10-10T09:06:40-05:00\"}\n"
+        "  ],\n"
+        "  \"span\": {\"first\": \"2012-10-10T13:00:00+08:00\", \"last\": "
+        "\"2012-10-10T09:06:40-05:00\"},\n"
         "  \"filter\": {\"since\": \"2012-10-10T00:00:00+00:00\", \"until\": null, "
         "\"hosts\": [], \"statuses\": [\"404\", \"5xx\"]},\n"
-        "  \"span\": {\"from\": \"2012-10-10T13:00:00+08:00\", \"to\": "
-        "\"2012-10-10T14:00:00+08:00\"},\n"
         "  \"hosts\": [\n"
         "    {\"host\": \"10.0.0.1\", \"hits\": 2, \"bytes\": 17},\n"
         "    {\"host\": \"10.0.0.2\", \"hits\": 1, \"bytes\": 5}\n"
