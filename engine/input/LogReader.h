@@ -76,11 +76,13 @@ public:
         enum class State { kRead, kSplitting, kSplit } state = State::kRead;
     };
 
-    // Starts reading `source`. A stream waiting for data gives up once bStop is set. With a
+    // Starts reading `source` in blocks of nBlockSize bytes (more while a line is longer). A
+    // stream waiting for data gives up once bStop is set. Small blocks put many block boundaries
+    // into a small input, which is how the tests reach the carry-over between blocks. With a
     // field reader that IsNeeded, each block's vecFields holds the fields of its lines; the
-    // reader must outlive this object.
+    // field reader must outlive this object.
     CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
-               const CFieldReader* pFields = nullptr);
+               std::size_t nBlockSize = kBlockSize, const CFieldReader* pFields = nullptr);
     // Stops the reading thread and waits for it.
     ~CLogReader();
     CLogReader(const CLogReader&) = delete;
@@ -118,6 +120,7 @@ private:
 
     ILogSource& m_source;
     const std::atomic<bool>& m_bStop;
+    const std::size_t m_nBlockSize;
     const CFieldReader* const m_pFields;  // nullptr when no field is read
     std::size_t m_nLog = 0;               // the log being read, counted from 0
     std::atomic<bool> m_bCancelled{false};
