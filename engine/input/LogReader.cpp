@@ -7,8 +7,8 @@
 
 namespace quelbrin {
 
-CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop, std::size_t nBlockSize,
-                       const CFieldReader* pFields)
+CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
+                       const CFieldReader* pFields, std::size_t nBlockSize)
     : m_source(source),
       m_bStop(bStop),
       m_nBlockSize(std::max<std::size_t>(nBlockSize, 1)),

@@ -77,12 +77,12 @@ public:
     };
 
     // Starts reading `source` in blocks of nBlockSize bytes (more while a line is longer). A
-    // stream waiting for data gives up once bStop is set. Small blocks put many block boundaries
-    // into a small input, which is how the tests reach the carry-over between blocks. With a
-    // field reader that IsNeeded, each block's vecFields holds the fields of its lines; the
-    // field reader must outlive this object.
+    // stream waiting for data gives up once bStop is set. With a field reader that IsNeeded,
+    // each block's vecFields holds the fields of its lines; the reader must outlive this object.
+    // Small blocks put many block boundaries into a small input, which is how the tests reach
+    // the carry-over between blocks.
     CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
-               std::size_t nBlockSize = kBlockSize, const CFieldReader* pFields = nullptr);
+               const CFieldReader* pFields = nullptr, std::size_t nBlockSize = kBlockSize);
     // Stops the reading thread and waits for it.
     ~CLogReader();
     CLogReader(const CLogReader&) = delete;

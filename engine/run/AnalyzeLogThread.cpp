@@ -88,7 +88,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
 
     std::int64_t n = 0;
     std::int64_t sum = 0;
-    CLogReader reader(input, doc.m_bStop, CLogReader::kBlockSize, &fieldReader);
+    CLogReader reader(input, doc.m_bStop, &fieldReader);
     while (const CLogReader::Block* pBlock = reader.NextBlock()) {
         // One choice per block: a run without panels or filter counts as it always has.
         const bool bCounted = bFields ? CountBlock<true>(doc, view, *pBlock, progress, n, sum)
