@@ -63,7 +63,7 @@ HostKind ReadHostFilter(std::string_view text, int& nFamily, std::array<unsigned
 bool ReadStatusFilter(std::string_view text, std::int64_t& nLow, std::int64_t& nHigh) noexcept {
     if (text.size() == 3 && text[0] >= '1' && text[0] <= '5' &&
         (text[1] == 'x' || text[1] == 'X') && (text[2] == 'x' || text[2] == 'X')) {
-        nLow = (text[0] - '0') * 100;
+        nLow = std::int64_t{text[0] - '0'} * 100;
         nHigh = nLow + 99;
         return true;
     }
@@ -151,7 +151,7 @@ bool ParseTimeBound(std::string_view text, TimeBound& bound) {
     }
     bound.nSeconds =
         DaysFromCivil(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay)) * 86400 +
-        nHour * 3600 + nMinute * 60 + nSecond;
+        std::int64_t{nHour} * 3600 + std::int64_t{nMinute} * 60 + nSecond;
     bound.nOffsetMinutes = offset;
     return true;
 }

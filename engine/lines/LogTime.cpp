@@ -105,7 +105,8 @@ bool ParseLogTime(std::string_view text, LogTime& out) noexcept {
         nHour > 23 || nMinute > 59 || nSecond > 59 || nOffsetHours > 23 || nOffsetMinutes > 59)
         return false;
     const std::int64_t nDays = DaysFromCivil(nYear, nMonth, static_cast<unsigned>(nDay));
-    out.nLocalSeconds = nDays * 86400 + nHour * 3600 + nMinute * 60 + nSecond;
+    out.nLocalSeconds =
+        nDays * 86400 + std::int64_t{nHour} * 3600 + std::int64_t{nMinute} * 60 + nSecond;
     const int nOffset = nOffsetHours * 60 + nOffsetMinutes;
     out.nOffsetMinutes = p[21] == '-' ? -nOffset : nOffset;
     return true;
