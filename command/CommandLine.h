@@ -13,6 +13,9 @@ struct CommandLine {
     std::string strScreenshot;  // window only: save a picture of the finished run here
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input
+    // The toolkit's own options (-platform offscreen, -style …), in their order, each with its
+    // value: the window hands them to Qt; the report command refuses them.
+    std::vector<std::string> vecToolkitArgs;
     // The first usage error. Only the report command reports it: the window ignores what it does
     // not know, because a desktop launcher has no terminal to show a usage message on.
     std::string strError;
