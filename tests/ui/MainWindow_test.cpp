@@ -332,7 +332,7 @@ TEST_F(MainWindowTest, ClosingAfterARunAsksNothing) {
 TEST_F(MainWindowTest, RecentFilesSurviveARestartNewestFirst) {
     const std::string strFirst = FixturePath("window.log");
     const std::string strSecond =
-        std::string(QUELBRIN_SOURCE_DIR) + "/tests/fixtures/report/basic.log";
+        std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log";
     {
         auto pApp = Start({});
         ASSERT_TRUE(pApp->OpenDocumentFile(strFirst));
