@@ -99,6 +99,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             }
         } else if (arg == "--scroll-right") {
             cmd.bScrollRight = true;
+        } else if (arg == "--details") {
+            cmd.bDetails = true;
         } else if (const std::string_view name = ToolkitOptionName(arg);
                    IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {
             cmd.vecToolkitArgs.emplace_back(arg);
@@ -118,8 +120,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (bReport || cmd.bTsv) {
         cmd.mode = CommandLine::Mode::kReport;
         if (!bReport) fail("--tsv needs --report");
-        if (!cmd.strScreenshot.empty() || cmd.bScrollRight)
-            fail("--screenshot and --scroll-right are options of the window");
+        if (!cmd.strScreenshot.empty() || cmd.bScrollRight || cmd.bDetails)
+            fail("--screenshot, --scroll-right and --details are options of the window");
         if (!cmd.vecToolkitArgs.empty())
             fail("'" + cmd.vecToolkitArgs.front() + "' is an option of the window");
         if (cmd.vecLogs.empty()) fail("no log given");

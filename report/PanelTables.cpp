@@ -218,7 +218,8 @@ int FindRow(const CListCtrlEx& list, std::string_view needle, int nStart, int nF
     const int nRows = list.GetItemCount();
     if (needle.empty() || nRows == 0) return -1;
     nLastColumn = std::min(nLastColumn, list.GetColumnCount() - 1);
-    nStart = std::clamp(nStart, 0, nRows - 1);
+    // After the last row comes the first.
+    if (nStart < 0 || nStart >= nRows) nStart = 0;
     for (int i = 0; i < nRows; ++i) {
         const int nRow = (nStart + i) % nRows;
         for (int c = nFirstColumn; c <= nLastColumn; ++c) {

@@ -48,9 +48,9 @@ struct PanelSnapshot {
 bool RefreshPanels(const CPanels& panels, const CHostTable& hosts, PanelSnapshot& snapshot,
                    const std::atomic<bool>* pStop = nullptr);
 
-// The next row at or after nStart (wrapping around once) with a cell among columns
-// [nFirstColumn, nLastColumn] that contains `needle`, ASCII letters matched without regard to
-// case; -1 when none does or the needle is empty.
+// The next row at or after nStart (wrapping around once; a start past the last row is the first)
+// with a cell among columns [nFirstColumn, nLastColumn] that contains `needle`, ASCII letters
+// matched without regard to case; -1 when none does or the needle is empty.
 int FindRow(const CListCtrlEx& list, std::string_view needle, int nStart, int nFirstColumn,
             int nLastColumn);
 
