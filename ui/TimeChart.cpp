@@ -113,17 +113,28 @@ void CTimeChart::Rebuild() {
     pX->setRange(0, std::max<double>(static_cast<double>(nRows), 1));
     const int nStep = std::max(1, static_cast<int>((nRows + kAxisLabels - 1) / kAxisLabels));
     for (std::size_t i = 0; i < nRows; i += static_cast<std::size_t>(nStep)) {
-        const QString strLabel = FormatWallClock(m_vecRows[i].nStart, m_bucket);
+        // Month and day, and the time within a day: the year is the axis's clutter.
+        QString strLabel = FormatWallClock(m_vecRows[i].nStart, m_bucket);
+        if (m_bucket != Bucket::kDay) strLabel = strLabel.mid(5);
         // The axis keeps one category per label: a wall-clock time that repeats (the hour a
         // clock is put back) is labelled once.
         if (!pX->categoriesLabels().contains(strLabel))
             pX->append(strLabel, static_cast<double>(i));
     }
     pX->setGridLineVisible(false);
+    // Ticks at whole numbers, 1, 2 or 5 times a power of ten apart, about five of them: counts
+    // are integers, and a small log's ticks of 0.2 showed as "0 0 0 1 1 1".
+    double step = 1;
+    while (top / step > 5) {
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        step *= mantissa < 1.5 ? 2.0 : mantissa < 3 ? 2.5 : 2.0;
+    }
     auto* pY = new QValueAxis;
-    pY->setRange(0, top > 0 ? top : 1);
+    pY->setRange(0, std::max(1.0, std::ceil(top / step)) * step);
+    pY->setTickType(QValueAxis::TicksDynamic);
+    pY->setTickAnchor(0);
+    pY->setTickInterval(step);
     pY->setLabelFormat(QStringLiteral("%.0f"));
-    pY->applyNiceNumbers();
     pY->setTitleText(QString::fromUtf8(m_bBytes ? res::kAxisBytes : res::kAxisRequests));
     pChart->addAxis(pX, Qt::AlignBottom);
     pChart->addAxis(pY, Qt::AlignLeft);
