@@ -6,13 +6,14 @@
 
 #include "res/FormTemplate.h"
 #include "ui/DialogUnits.h"
+#include "ui/Text.h"
 
 namespace quelbrin {
 
 using res::ControlKind;
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
-    setWindowTitle(QString::fromUtf8(res::kAboutCaption));
+    setWindowTitle(Tr(res::kAboutCaption));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     const QFont font = DialogFont(res::kDialogFontFace, res::kDialogFontPoints);
     setFont(font);
@@ -20,7 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     setFixedSize(units.MapX(res::kAboutWidth), units.MapY(res::kAboutHeight));
 
     for (const res::DialogControl& control : res::kAbout100) {
-        const QString text = QString::fromUtf8(control.pszText);
+        const QString text = Tr(control.pszText);
         QWidget* pWidget = nullptr;
         switch (control.kind) {
             case ControlKind::kIcon: {

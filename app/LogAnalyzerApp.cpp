@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -11,16 +12,25 @@
 #include "app/AboutDlg.h"
 #include "app/FileDrop.h"
 #include "app/MainFrame.h"
+#include "command/CommandLine.h"
+#include "engine/input/LogFile.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "report/FormSnapshot.h"
 #include "report/HtmlReport.h"
+#include "report/PanelTables.h"
+#include "report/ReportTexts.h"
+#include "res/DetailsStrings.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 #include "res/WindowStrings.h"
+#include "ui/DetailsWindow.h"
 #include "ui/LogAnalyzerView.h"
+#include "ui/PanelTexts.h"
 #include "ui/QtPrompts.h"
+#include "ui/ReportTable.h"
 #include "ui/Text.h"
+#include "ui/TimeChart.h"
 
 // The icons are compiled into a static library: register them before the first window.
 static void InitResources() {
@@ -36,7 +46,7 @@ constexpr const char* kRecentFileSection = "Recent File List";
 // The settings of the program: the registry key Software\Quelbrin\Quelbrin on Windows, the
 // user's configuration folder elsewhere.
 QSettings ProfileSettings() {
-    return QSettings(QString::fromUtf8(res::kAppName), QString::fromUtf8(res::kAppName));
+    return QSettings(Tr(res::kAppName), Tr(res::kAppName));
 }
 
 }  // namespace
@@ -65,6 +75,24 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
     m_pMainWnd->SetCommandHandler(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     m_pMainWnd->SetCommandHandler(res::ID_FILE_EXPORT, [this] { OnFileExport(); });
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
+    m_pMainWnd->SetCommandHandler(res::ID_VIEW_DETAILS, [this] { OnViewDetails(); });
+    m_pMainWnd->SetCommandHandler(res::ID_EDIT_FIND, [this] { OnEditFind(); });
+    m_pMainWnd->SetCommandHandler(res::ID_EDIT_REPEAT, [this] { OnEditRepeat(); });
+    m_pMainWnd->SetCommandHandler(res::ID_FILTER_PERIOD, [this] { OnFilterPeriod(); });
+    m_pMainWnd->SetCommandHandler(res::ID_FILTER_CLEAR, [this] { OnFilterClear(); });
+    // "What did this address request, and when?": a double click on a host or a status row
+    // narrows the analysis to it.
+    QObject::connect(m_pView->HostTable(), &QAbstractItemView::doubleClicked, this,
+                     [this](const QModelIndex& index) {
+                         NarrowToHost(std::string(m_pView->m_listHost.GetItemText(index.row(), 0)));
+                     });
+    QObject::connect(
+        m_pView->StatusTable(), &QAbstractItemView::doubleClicked, this,
+        [this](const QModelIndex& index) {
+            NarrowToStatus(std::string(m_pView->m_listStatus.GetItemText(index.row(), 0)));
+        });
+    QObject::connect(m_pView, &CLogAnalyzerView::PanelsChanged, this,
+                     [this] { UpdateFilterState(); });
     // Files dropped onto the window open as the command line opens them: one as File Open
     // would, several together in the drop's order.
     AcceptFileDrops(m_pMainWnd.get(), [this](const QStringList& files) {
@@ -80,6 +108,7 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
     } else if (!OpenDocumentFiles(vecLogs)) {
         return false;
     }
+    UpdateFilterState();
     m_pMainWnd->show();
     return true;
 }
@@ -104,7 +133,7 @@ bool CLogAnalyzerApp::OpenDocumentFile(const std::string& strFile) {
             return true;
         }
     }
-    if (!m_pDocument->OnOpenDocument(strFile)) return false;
+    if (!StartRun({strFile}, {})) return false;
 
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(strFile, ec);
@@ -117,18 +146,203 @@ bool CLogAnalyzerApp::OpenDocumentFile(const std::string& strFile) {
 
 bool CLogAnalyzerApp::OpenDocumentFiles(const std::vector<std::string>& vecPaths) {
     if (vecPaths.size() == 1) return OpenDocumentFile(vecPaths.front());
-    if (!m_pDocument->OnOpenDocuments(vecPaths)) return false;
+    if (!StartRun(vecPaths, {})) return false;
     m_pView->OnInitialUpdate();
     return true;
 }
 
+bool CLogAnalyzerApp::StartRun(const std::vector<std::string>& vecPaths,
+                               const AnalysisOptions& filter) {
+    // The options of a run in progress are the worker's to read.
+    if (m_pDocument->IsAnalysisRunning()) return false;
+    AnalysisOptions options;
+    options.nPanels = IsDetailsShown() ? unsigned{kPanelAll} : 0U;
+    options.since = filter.since;
+    options.until = filter.until;
+    options.vecHosts = filter.vecHosts;
+    options.vecStatuses = filter.vecStatuses;
+    const AnalysisOptions previous = m_pDocument->GetAnalysisOptions();
+    if (!m_pDocument->SetAnalysisOptions(options)) return false;
+    if (!m_pDocument->OnOpenDocuments(vecPaths)) {
+        m_pDocument->SetAnalysisOptions(previous);
+        return false;
+    }
+    m_filter = options;
+    m_filter.nPanels = 0;
+    UpdateFilterState();
+    return true;
+}
+
+bool CLogAnalyzerApp::IsDetailsShown() const {
+    return m_pDetails != nullptr && m_pDetails->isVisible();
+}
+
+bool CLogAnalyzerApp::Reanalyse(const AnalysisOptions& filter) {
+    const std::vector<std::string> vecPaths = m_pDocument->GetLogPaths();
+    if (vecPaths.empty() || m_pDocument->IsAnalysisRunning()) return false;
+    for (const std::string& strPath : vecPaths) {
+        if (strPath == kStandardInputPath) {
+            ShowNotice(Tr(res::kRerunStandardInput));
+            return false;
+        }
+    }
+    if (!StartRun(vecPaths, filter)) return false;
+    m_pView->OnInitialUpdate();
+    return true;
+}
+
+bool CLogAnalyzerApp::NarrowToPeriod(const TimeBound& since, const TimeBound& until) {
+    AnalysisOptions filter = m_filter;
+    filter.since = since;
+    filter.until = until;
+    return Reanalyse(filter);
+}
+
+bool CLogAnalyzerApp::NarrowToHost(const std::string& strHost) {
+    AnalysisOptions filter = m_filter;
+    filter.vecHosts = {strHost};
+    return Reanalyse(filter);
+}
+
+bool CLogAnalyzerApp::NarrowToStatus(const std::string& strStatus) {
+    AnalysisOptions filter = m_filter;
+    filter.vecStatuses = {strStatus};
+    return Reanalyse(filter);
+}
+
+void CLogAnalyzerApp::OnFilterPeriod() {
+    if (m_pDetails == nullptr) return;
+    if (const auto period = m_pDetails->SelectedPeriod())
+        NarrowToPeriod(period->first, period->second);
+}
+
+void CLogAnalyzerApp::OnFilterClear() {
+    Reanalyse({});
+}
+
+void CLogAnalyzerApp::OnViewDetails() {
+    if (IsDetailsShown()) {
+        m_pDetails->hide();
+        return;
+    }
+    if (m_pDetails == nullptr) {
+        // A child of the view, which holds the rows its tables show: it goes before they do.
+        m_pDetails = new CDetailsWindow(*m_pView, m_pView);
+        m_pDetails->AddCommand(m_pMainWnd->GetCommand(res::ID_FILTER_PERIOD));
+        m_pDetails->AddCommand(m_pMainWnd->GetCommand(res::ID_FILTER_CLEAR));
+        // The frame's shortcuts work in this window too.
+        for (int nId : {res::ID_EDIT_FIND, res::ID_EDIT_REPEAT, res::ID_VIEW_DETAILS})
+            m_pDetails->addAction(m_pMainWnd->GetCommand(nId));
+        QObject::connect(m_pDetails, &CDetailsWindow::SelectionChanged, this,
+                         [this] { UpdateFilterState(); });
+        QObject::connect(m_pDetails, &CDetailsWindow::VisibilityChanged, this,
+                         [this] { UpdateFilterState(); });
+        // Beside the frame, which keeps its place and size.
+        const QRect frame = m_pMainWnd->frameGeometry();
+        m_pDetails->move(frame.right() + 8, frame.top());
+    }
+    m_pDetails->show();
+    m_pDetails->raise();
+    // The last run computed no panels: run it again, now asking for them.
+    if ((m_pView->m_nPanels & kPanelAll) != kPanelAll && !m_pDocument->GetLogPaths().empty() &&
+        !m_pDocument->IsAnalysisRunning()) {
+        bool bStandardInput = false;
+        for (const std::string& strPath : m_pDocument->GetLogPaths())
+            bStandardInput = bStandardInput || strPath == kStandardInputPath;
+        if (!bStandardInput) Reanalyse(m_filter);
+    }
+    UpdateFilterState();
+}
+
+void CLogAnalyzerApp::UpdateFilterState() {
+    QString strFilter;
+    if (m_filter.HasFilter()) {
+        strFilter = Tr(res::kFilterOn).arg(FormatFilter(m_filter));
+        if (!m_pDocument->IsAnalysisRunning() && m_pView->m_nFiltered != 0) {
+            strFilter +=
+                Tr(res::kFilterFiltered).arg(ToQString(FormatDecimal(m_pView->m_nFiltered)));
+        }
+    }
+    m_pMainWnd->SetFilterText(strFilter);
+    m_pMainWnd->GetCommand(res::ID_FILTER_CLEAR)->setEnabled(m_filter.HasFilter());
+    m_pMainWnd->GetCommand(res::ID_FILTER_PERIOD)
+        ->setEnabled(m_pDetails != nullptr && m_pDetails->SelectedPeriod().has_value());
+    m_pMainWnd->GetCommand(res::ID_VIEW_DETAILS)->setChecked(IsDetailsShown());
+    if (m_pDetails == nullptr) return;
+    m_pDetails->SetFilterText(strFilter);
+    QString strNotice;
+    const bool bRunning = m_pDocument->IsAnalysisRunning();
+    if (!m_pDocument->GetLogPaths().empty() && !bRunning &&
+        (m_pView->m_nPanels & kPanelAll) != kPanelAll) {
+        bool bStandardInput = false;
+        for (const std::string& strPath : m_pDocument->GetLogPaths())
+            bStandardInput = bStandardInput || strPath == kStandardInputPath;
+        strNotice = QString::fromUtf8(bStandardInput ? res::kPanelsFromStandardInput
+                                                     : res::kPanelsNotComputed);
+    }
+    m_pDetails->SetNotice(strNotice);
+}
+
+void CLogAnalyzerApp::ShowNotice(const QString& text) {
+    if (m_noticeHandler) {
+        m_noticeHandler(text);
+        return;
+    }
+    QWidget* pParent = IsDetailsShown() && m_pDetails->isActiveWindow()
+                           ? static_cast<QWidget*>(m_pDetails)
+                           : m_pMainWnd.get();
+    QMessageBox::information(pParent, Tr(res::kAppName), text);
+}
+
+void CLogAnalyzerApp::OnEditFind() {
+    QWidget* pParent = IsDetailsShown() && m_pDetails->isActiveWindow()
+                           ? static_cast<QWidget*>(m_pDetails)
+                           : m_pMainWnd.get();
+    bool bOk = false;
+    const QString text = QInputDialog::getText(pParent, Tr(res::kFindTitle), Tr(res::kFindLabel),
+                                               QLineEdit::Normal, m_strFind, &bOk);
+    if (!bOk || text.isEmpty()) return;
+    m_strFind = text;
+    FindNext(text);
+}
+
+void CLogAnalyzerApp::OnEditRepeat() {
+    if (m_strFind.isEmpty()) {
+        OnEditFind();
+        return;
+    }
+    FindNext(m_strFind);
+}
+
+int CLogAnalyzerApp::FindNext(const QString& text) {
+    m_strFind = text;
+    CReportTable* pTable = m_pView->HostTable();
+    int nLastColumn = 0;  // the host table: the host's text only
+    if (IsDetailsShown() && m_pDetails->isActiveWindow() && m_pDetails->CurrentTable() != nullptr) {
+        pTable = m_pDetails->CurrentTable();
+        nLastColumn = pTable->List().GetColumnCount() - 1;
+    }
+    const QModelIndex current = pTable->currentIndex();
+    const int nStart = current.isValid() ? current.row() + 1 : 0;
+    const int nRow = FindRow(pTable->List(), ToBytes(text), nStart, 0, nLastColumn);
+    if (nRow < 0) {
+        ShowNotice(Tr(res::kFindNotFound).arg(text));
+        return -1;
+    }
+    pTable->selectRow(nRow);
+    pTable->scrollTo(pTable->model()->index(nRow, 0));
+    return nRow;
+}
+
 void CLogAnalyzerApp::OnFileNew() {
     if (!m_pDocument->OnNewDocument()) return;
+    m_filter = {};
     m_pView->OnInitialUpdate();
+    UpdateFilterState();
 }
 
 std::unique_ptr<QFileDialog> CLogAnalyzerApp::CreateFileOpenDialog(QWidget* pParent) {
-    auto pDialog = std::make_unique<QFileDialog>(pParent, QString::fromUtf8(res::kOpenDialogTitle));
+    auto pDialog = std::make_unique<QFileDialog>(pParent, Tr(res::kOpenDialogTitle));
     pDialog->setAcceptMode(QFileDialog::AcceptOpen);
     pDialog->setFileMode(QFileDialog::ExistingFile);
     // Each filter shows its text alone and matches the pattern after it, which is the text's own
@@ -136,7 +350,7 @@ std::unique_ptr<QFileDialog> CLogAnalyzerApp::CreateFileOpenDialog(QWidget* pPar
     pDialog->setOption(QFileDialog::HideNameFilterDetails);
     QStringList filters;
     for (const char* pszFilter : res::kLogFileFilters) {
-        const QString strText = QString::fromUtf8(pszFilter);
+        const QString strText = Tr(pszFilter);
         QString strPattern = strText.section(QLatin1Char('('), -1).chopped(1);
 #ifndef Q_OS_WIN
         if (strPattern == QStringLiteral("*.*")) strPattern = QStringLiteral("*");

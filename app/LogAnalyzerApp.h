@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "command/RecentFileList.h"
+#include "engine/run/AnalysisOptions.h"
 
 class QFileDialog;
 class QPrinter;
@@ -14,6 +17,7 @@ namespace quelbrin {
 
 class CLogAnalyzerDoc;
 class CLogAnalyzerView;
+class CDetailsWindow;
 class CMainFrame;
 class IDocumentPrompts;
 
@@ -55,6 +59,39 @@ public:
     // cannot be written (a file cut short is removed).
     bool ExportPage(const std::string& strPath);
     void OnAppAbout();
+    // View Details: shows the details window, or hides it. A run asks for every panel while the
+    // window is shown and for none while it is not; showing it after a run without panels runs
+    // the analysis again (unless its log was standard input, which cannot be read twice).
+    void OnViewDetails();
+    // Edit Find asks for a text, Find Next looks for it again: the next row after the current
+    // one that contains it, in the host table, or in the details window's table in front when
+    // that window is the active one.
+    void OnEditFind();
+    void OnEditRepeat();
+    // Finds the next row containing `text` (see OnEditFind), selects it and returns its index;
+    // -1 and a message when no row has it.
+    int FindNext(const QString& text);
+
+    // Narrowing: the analysis runs again on the same logs with the filter changed. Filters of
+    // different kinds combine; a new value of a kind replaces the old one. False when no run
+    // starts: no logs, a run in progress, a log read from standard input (which is said).
+    bool NarrowToPeriod(const TimeBound& since, const TimeBound& until);
+    bool NarrowToHost(const std::string& strHost);
+    bool NarrowToStatus(const std::string& strStatus);
+    void OnFilterPeriod();  // the period selected on the details window's chart
+    void OnFilterClear();
+    // Runs the analysis of the document's logs again with `filter` (its filter fields only).
+    bool Reanalyse(const AnalysisOptions& filter);
+    // The filter of the form's current numbers.
+    const AnalysisOptions& GetFilter() const { return m_filter; }
+    // Shows what a command of the window could not do (no row found, a log that cannot be read
+    // again): a message box, unless a handler was set (tests record the texts).
+    void ShowNotice(const QString& text);
+    void SetNoticeHandler(std::function<void(const QString&)> handler) {
+        m_noticeHandler = std::move(handler);
+    }
+    // The details window, once it has been shown; owned by the view.
+    CDetailsWindow* GetDetailsWindow() const { return m_pDetails; }
 
     // The open-file dialog of File Open, ready to be shown.
     static std::unique_ptr<QFileDialog> CreateFileOpenDialog(QWidget* pParent);
@@ -72,6 +109,13 @@ private:
     // Writes the recent-file list when it differs from the one the settings file holds.
     void SaveStdProfileSettings();
     void UpdateRecentFileMenu();
+    // Starts a run of `vecPaths` with `filter` and the panels the details window needs; the
+    // document's options stay as they were when it does not start.
+    bool StartRun(const std::vector<std::string>& vecPaths, const AnalysisOptions& filter);
+    bool IsDetailsShown() const;
+    // The filter line of the status bar and the details window, the enabled state of the
+    // filter commands and the details window's notice.
+    void UpdateFilterState();
 
     CRecentFileList m_recentFiles;
     // The list as the settings file holds it, read at start or last written. A write replaces
@@ -85,6 +129,10 @@ private:
     // The printer and the options Print Setup chose, for the whole session; made on first use,
     // as finding the system's printers takes a while.
     std::unique_ptr<QPrinter> m_pPrinter;
+    AnalysisOptions m_filter;
+    CDetailsWindow* m_pDetails = nullptr;  // owned by the view
+    QString m_strFind;
+    std::function<void(const QString&)> m_noticeHandler;
 };
 
 }  // namespace quelbrin

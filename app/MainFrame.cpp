@@ -37,6 +37,8 @@ const char* ToolbarIcon(int nId) {
             return ":/icons/print.xpm";
         case res::ID_APP_ABOUT:
             return ":/icons/about.xpm";
+        case res::ID_VIEW_DETAILS:
+            return ":/icons/details.xpm";
         default:
             return nullptr;
     }
@@ -52,7 +54,7 @@ bool CMainFrame::PreCreateWindow() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kWidth, kHeight);
-    setWindowTitle(QString::fromUtf8(res::kAppName));
+    setWindowTitle(Tr(res::kAppName));
     setWindowIcon(QIcon(QStringLiteral(":/icons/quelbrin.xpm")));
     return true;
 }
@@ -76,8 +78,8 @@ void CMainFrame::SetView(CLogAnalyzerView* pView) {
 
 void CMainFrame::CreateCommands() {
     for (const res::CommandText& text : res::kCommandTexts) {
-        const QString strMenu = QString::fromUtf8(text.pszMenu);
-        const QString strPrompt = QString::fromUtf8(text.pszPrompt);
+        const QString strMenu = Tr(text.pszMenu);
+        const QString strPrompt = Tr(text.pszPrompt);
         auto* pAction = new QAction(strMenu.section(QLatin1Char('\t'), 0, 0), this);
         if (strMenu.contains(QLatin1Char('\t'))) {
             pAction->setShortcut(QKeySequence(strMenu.section(QLatin1Char('\t'), 1)));
@@ -97,6 +99,7 @@ void CMainFrame::CreateCommands() {
     SetCommandHandler(res::ID_APP_EXIT, [this] { close(); });
     Command(res::ID_VIEW_TOOLBAR)->setCheckable(true);
     Command(res::ID_VIEW_STATUS_BAR)->setCheckable(true);
+    Command(res::ID_VIEW_DETAILS)->setCheckable(true);
     // The check mark follows whether the bar is shown; hiding the whole window does not count.
     const auto toggleBar = [this](int nId, QWidget* pBar) {
         pBar->setHidden(!pBar->isHidden());
@@ -125,7 +128,7 @@ void CMainFrame::SetCommandHandler(int nId, std::function<void()> handler) {
 }
 
 QMenu* CMainFrame::CreateMenus() {
-    QMenu* pFile = menuBar()->addMenu(QString::fromUtf8(res::kMenuFile));
+    QMenu* pFile = menuBar()->addMenu(Tr(res::kMenuFile));
     pFile->addAction(Command(res::ID_FILE_NEW));
     pFile->addAction(Command(res::ID_FILE_OPEN));
     pFile->addAction(Command(res::ID_FILE_EXPORT));
@@ -134,17 +137,26 @@ QMenu* CMainFrame::CreateMenus() {
     pFile->addAction(Command(res::ID_FILE_PRINT_PREVIEW));
     pFile->addAction(Command(res::ID_FILE_PRINT_SETUP));
     pFile->addSeparator();
-    m_pRecentPlaceholder = pFile->addAction(QString::fromUtf8(res::kRecentFilePlaceholder));
+    m_pRecentPlaceholder = pFile->addAction(Tr(res::kRecentFilePlaceholder));
     m_pRecentPlaceholder->setEnabled(false);
     m_pRecentPlaceholder->setData(res::ID_FILE_MRU_FILE1);
     m_pRecentEnd = pFile->addSeparator();
     pFile->addAction(Command(res::ID_APP_EXIT));
 
-    menuBar()->addMenu(QString::fromUtf8(res::kMenuEdit))->addAction(Command(res::ID_EDIT_COPY));
-    QMenu* pView = menuBar()->addMenu(QString::fromUtf8(res::kMenuView));
+    QMenu* pEdit = menuBar()->addMenu(Tr(res::kMenuEdit));
+    pEdit->addAction(Command(res::ID_EDIT_COPY));
+    pEdit->addSeparator();
+    pEdit->addAction(Command(res::ID_EDIT_FIND));
+    pEdit->addAction(Command(res::ID_EDIT_REPEAT));
+    QMenu* pView = menuBar()->addMenu(Tr(res::kMenuView));
     pView->addAction(Command(res::ID_VIEW_TOOLBAR));
     pView->addAction(Command(res::ID_VIEW_STATUS_BAR));
-    menuBar()->addMenu(QString::fromUtf8(res::kMenuHelp))->addAction(Command(res::ID_APP_ABOUT));
+    pView->addSeparator();
+    pView->addAction(Command(res::ID_VIEW_DETAILS));
+    pView->addSeparator();
+    pView->addAction(Command(res::ID_FILTER_PERIOD));
+    pView->addAction(Command(res::ID_FILTER_CLEAR));
+    menuBar()->addMenu(Tr(res::kMenuHelp))->addAction(Command(res::ID_APP_ABOUT));
     return pFile;
 }
 
@@ -159,9 +171,16 @@ bool CMainFrame::CreateToolBar() {
     m_pToolBar->setIconSize(QSize(16, 15));
     m_pToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Toolbar 128: the buttons in order, -1 for a separator.
-    const int kButtons[] = {
-        res::ID_FILE_NEW, res::ID_FILE_OPEN, -1, res::ID_EDIT_COPY, -1, res::ID_FILE_PRINT, -1,
-        res::ID_APP_ABOUT};
+    const int kButtons[] = {res::ID_FILE_NEW,
+                            res::ID_FILE_OPEN,
+                            -1,
+                            res::ID_EDIT_COPY,
+                            -1,
+                            res::ID_FILE_PRINT,
+                            -1,
+                            res::ID_VIEW_DETAILS,
+                            -1,
+                            res::ID_APP_ABOUT};
     for (int nId : kButtons) {
         if (nId < 0) {
             m_pToolBar->addSeparator();
@@ -181,8 +200,15 @@ bool CMainFrame::CreateStatusBar() {
     m_pStatusBar->setObjectName(QString::number(res::ID_VIEW_STATUS_BAR));
     m_pStatusBar->setSizeGripEnabled(false);
     // The message pane reads "就绪" whenever no command prompt is shown over it.
-    m_pMessagePane = new QLabel(QString::fromUtf8(res::kIdleMessage));
+    m_pMessagePane = new QLabel(Tr(res::kIdleMessage));
     m_pStatusBar->addWidget(m_pMessagePane, 1);
+    // Says which filter the form's numbers went through, whenever one did.
+    m_pFilterPane = new QLabel;
+    m_pFilterPane->setObjectName(QStringLiteral("filter"));
+    m_pFilterPane->setTextFormat(Qt::PlainText);
+    m_pFilterPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pFilterPane->hide();
+    m_pStatusBar->addPermanentWidget(m_pFilterPane);
     const char* kIndicatorTexts[] = {res::kIndicatorCaps, res::kIndicatorNum,
                                      res::kIndicatorScroll};
     const int kIndicatorIds[] = {res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM,
@@ -193,8 +219,7 @@ bool CMainFrame::CreateStatusBar() {
         pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pPane->setAlignment(Qt::AlignCenter);
         // The pane keeps the width of its text while the text is hidden.
-        pPane->setMinimumWidth(
-            pPane->fontMetrics().horizontalAdvance(QString::fromUtf8(kIndicatorTexts[i])) + 8);
+        pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(Tr(kIndicatorTexts[i])) + 8);
         m_pIndicators[i] = pPane;
         m_pStatusBar->addPermanentWidget(pPane);
     }
@@ -203,13 +228,20 @@ bool CMainFrame::CreateStatusBar() {
     return true;
 }
 
+void CMainFrame::SetFilterText(const QString& text) {
+    m_pFilterPane->setText(text);
+    // A long filter (many hosts) shows its start; the whole text is the tooltip.
+    m_pFilterPane->setToolTip(text);
+    m_pFilterPane->setMaximumWidth(kWidth / 2);
+    m_pFilterPane->setVisible(!text.isEmpty());
+}
+
 void CMainFrame::UpdateIndicators() {
     const LockKeyState state = QueryLockKeys();
     const bool bOn[] = {state.bCapsLock, state.bNumLock, state.bScrollLock};
     const char* kTexts[] = {res::kIndicatorCaps, res::kIndicatorNum, res::kIndicatorScroll};
     for (int i = 0; i < 3; ++i) {
-        m_pIndicators[i]->setText(state.bKnown && bOn[i] ? QString::fromUtf8(kTexts[i])
-                                                         : QString());
+        m_pIndicators[i]->setText(state.bKnown && bOn[i] ? Tr(kTexts[i]) : QString());
     }
 }
 
@@ -223,7 +255,7 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& vecLabels,
     m_pRecentPlaceholder->setVisible(vecLabels.empty());
     for (std::size_t i = 0; i < vecLabels.size(); ++i) {
         auto* pAction = new QAction(FromFileName(vecLabels[i]), this);
-        pAction->setStatusTip(QString::fromUtf8(res::kRecentFilePrompt));
+        pAction->setStatusTip(Tr(res::kRecentFilePrompt));
         pAction->setData(res::ID_FILE_MRU_FILE1 + static_cast<int>(i));
         connect(pAction, &QAction::triggered, this,
                 [onOpen, nIndex = static_cast<int>(i)] { onOpen(nIndex); });

@@ -46,7 +46,11 @@ public:
     QStatusBar* m_pStatusBar = nullptr;  // m_wndStatusBar
     QToolBar* m_pToolBar = nullptr;      // m_wndToolBar, in its own band (m_wndReBar)
     QLabel* m_pMessagePane = nullptr;
-    QLabel* m_pIndicators[3] = {};  // Caps Lock, Num Lock, Scroll Lock
+    QLabel* m_pIndicators[3] = {};    // Caps Lock, Num Lock, Scroll Lock
+    QLabel* m_pFilterPane = nullptr;  // the filter of the form's numbers, when there is one
+
+    // The status bar's filter pane: hidden when the text is empty.
+    void SetFilterText(const QString& text);
 
     // No menu of bars on a right click: View alone switches them, and keeps its check marks true.
     QMenu* createPopupMenu() override { return nullptr; }

@@ -1,15 +1,18 @@
 // The window command: `quelbrin [LOG...]`, and
-// `quelbrin --screenshot PNG [--scroll-right] [LOG...]`, which saves a picture of the window once
-// the run on the LOGs has finished; with --scroll-right, after widening the host column to the
-// table's width and scrolling the host table fully right.
+// `quelbrin --screenshot PNG [--scroll-right] [--details] [LOG...]`, which saves a picture of the
+// window once the run on the LOGs has finished; with --scroll-right, after widening the host
+// column to the table's width and scrolling the host table fully right; with --details, the
+// details window beside it (showing it runs the analysis again, asking for every panel).
 #include <QApplication>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,9 +23,11 @@
 #include "command/Commands.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "res/Strings.h"
+#include "ui/DetailsWindow.h"
 #include "ui/LogAnalyzerView.h"
 #include "ui/ReportTable.h"
 #include "ui/Text.h"
+#include "ui/Translations.h"
 
 namespace quelbrin {
 
@@ -45,21 +50,11 @@ bool HasDisplay() {
 #endif
 }
 
-// Qt's own dialogs and buttons in Chinese, as the rest of the window.
-void InstallTranslations(QApplication& app) {
-    auto* pTranslator = new QTranslator(&app);
-    if (pTranslator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(pTranslator);
-    }
-}
-
 // Qt maps a PNG quality of 80 to zlib level 1.
 constexpr int kPngQuality = 80;
 
-// Waits for the run to end and its last reports to reach the window, then saves the window.
-int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollRight) {
+// Lets the run end and its last reports reach the window.
+void WaitForRun(CLogAnalyzerApp& theApp) {
     // Short slices: the picture is taken at most this long after the run's end, and a look at
     // the flag costs nothing beside the run.
     while (theApp.GetDocument()->IsAnalysisRunning()) {
@@ -68,6 +63,17 @@ int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollR
         loop.exec();
     }
     QApplication::processEvents();
+}
+
+// Waits for the run to end and its last reports to reach the window, then saves the window (and
+// the details window to its right).
+int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollRight,
+                   bool bDetails) {
+    WaitForRun(theApp);
+    if (bDetails) {
+        theApp.OnViewDetails();
+        WaitForRun(theApp);
+    }
     if (bScrollRight) {
         // What a user does to read long hosts: the host column's border dragged to the table's
         // right edge, then the scroll bar to its end.
@@ -77,8 +83,21 @@ int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollR
         pHosts->horizontalScrollBar()->setValue(pHosts->horizontalScrollBar()->maximum());
     }
     QApplication::processEvents();
+    QPixmap picture = theApp.GetMainWnd()->grab();
+    if (bDetails && theApp.GetDetailsWindow() != nullptr) {
+        const QPixmap details = theApp.GetDetailsWindow()->grab();
+        constexpr int kGap = 8;
+        QPixmap both(picture.width() + kGap + details.width(),
+                     std::max(picture.height(), details.height()));
+        both.fill(Qt::white);
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, picture);
+        painter.drawPixmap(picture.width() + kGap, 0, details);
+        painter.end();
+        picture = both;
+    }
     // zlib's fastest level: a tenth of the default's time for a few more kilobytes.
-    if (!theApp.GetMainWnd()->grab().save(strPng, nullptr, kPngQuality)) {
+    if (!picture.save(strPng, nullptr, kPngQuality)) {
         std::fprintf(stderr, "quelbrin: cannot write %s\n", strPng.toLocal8Bit().constData());
         return kExitWriteFailed;
     }
@@ -106,7 +125,7 @@ int RunWindow(const CommandLine& cmd, const char* pszProgram) {
     QApplication::setOrganizationName(QString::fromUtf8(res::kAppName));
     QApplication::setApplicationName(QString::fromUtf8(res::kAppName));
     QApplication::setApplicationVersion(QStringLiteral(QUELBRIN_VERSION));
-    InstallTranslations(app);
+    InstallWindowTranslations(app, QLocale::system().uiLanguages());
 
     const QString strScreenshot = FromFileName(cmd.strScreenshot);
 
@@ -114,7 +133,7 @@ int RunWindow(const CommandLine& cmd, const char* pszProgram) {
     if (!theApp.InitInstance(cmd.vecLogs)) return kExitUnreadable;
     const int nResult = strScreenshot.isEmpty()
                             ? QApplication::exec()
-                            : SaveScreenshot(theApp, strScreenshot, cmd.bScrollRight);
+                            : SaveScreenshot(theApp, strScreenshot, cmd.bScrollRight, cmd.bDetails);
     theApp.ExitInstance();
     return nResult;
 }

@@ -256,6 +256,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (arg == "--panels" || arg == "--bucket" || arg == "--top" || arg == "--since" ||
                    arg == "--until" || arg == "--host" || arg == "--status") {
             // The value was missing: takes() has said so.
+        } else if (arg == "--details") {
+            cmd.bDetails = true;
         } else if (const std::string_view name = ToolkitOptionName(arg);
                    IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {
             cmd.vecToolkitArgs.emplace_back(arg);
@@ -279,8 +281,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                  : cmd.bJson ? "--json needs --report"
                              : "--html needs --report");
         if (cmd.bTsv && cmd.bJson) fail("--tsv and --json exclude each other");
-        if (!cmd.strScreenshot.empty() || cmd.bScrollRight)
-            fail("--screenshot and --scroll-right are options of the window");
+        if (!cmd.strScreenshot.empty() || cmd.bScrollRight || cmd.bDetails)
+            fail("--screenshot, --scroll-right and --details are options of the window");
         if (!cmd.vecToolkitArgs.empty())
             fail("'" + cmd.vecToolkitArgs.front() + "' is an option of the window");
         if (cmd.vecLogs.empty()) fail("no log given");

@@ -21,6 +21,7 @@ struct CommandLine {
     std::string strHtml;  // report only: write the HTML page here (instead of the human report)
     std::string strScreenshot;  // window only: save a picture of the finished run here
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
+    bool bDetails = false;      // window only: the picture with the details window beside it
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input
     // The toolkit's own options (-platform offscreen, -style …), in their order, each with its
     // value: the window hands them to Qt; the report command refuses them.

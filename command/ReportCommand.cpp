@@ -94,7 +94,9 @@ int RunReport(const CommandLine& cmd) {
     const ReportWriter write = [&](std::string_view text) {
         bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     };
-    const PanelReport panels = MakePanelReport(*pDoc, cmd);
+    PanelReport panels = MakePanelReport(*pDoc, cmd);
+    // The page computes every panel; the records beside it print the panels asked.
+    panels.options.nPanels = cmd.options.nPanels;
     if (cmd.bJson) {
         WriteJsonReport(view.GetForm(), pDoc->m_listBadLines, panels, write);
     } else if (cmd.bTsv) {

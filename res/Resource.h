@@ -12,10 +12,12 @@ inline constexpr int ID_FILE_OPEN = 57601;
 inline constexpr int ID_FILE_PRINT_SETUP = 57606;
 inline constexpr int ID_FILE_PRINT = 57607;
 inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-inline constexpr int ID_FILE_EXPORT = 32771;  // the run as one HTML page
+inline constexpr int ID_FILE_EXPORT = 32774;  // the run as one HTML page
 inline constexpr int ID_FILE_MRU_FILE1 = 57616;
 inline constexpr int ID_FILE_MRU_LAST = 57631;
 inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_FIND = 57636;
+inline constexpr int ID_EDIT_REPEAT = 57637;
 inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_VIEW_TOOLBAR = 59392;
@@ -24,6 +26,9 @@ inline constexpr int ID_INDICATOR_CAPS = 59137;
 inline constexpr int ID_INDICATOR_NUM = 59138;
 inline constexpr int ID_INDICATOR_SCRL = 59139;
 inline constexpr int AFX_IDW_REBAR = 59396;
+inline constexpr int ID_VIEW_DETAILS = 32771;
+inline constexpr int ID_FILTER_PERIOD = 32772;
+inline constexpr int ID_FILTER_CLEAR = 32773;
 
 inline constexpr int kMaxRecentFiles = 5;
 

@@ -48,6 +48,7 @@ TEST(CommandLine, ReadsModesLogsAndErrors) {
         {{"--report"}, Mode::kReport, {}, true},
         {{"--report", "--screenshot", "x.png", "a.log"}, Mode::kReport, {"a.log"}, true},
         {{"--report", "--scroll-right", "a.log"}, Mode::kReport, {"a.log"}, true},
+        {{"--report", "--details", "a.log"}, Mode::kReport, {"a.log"}, true},
         // Options are options wherever they stand before "--".
         {{"a.log", "--report"}, Mode::kReport, {"a.log"}, false},
         {{"--report", "-h"}, Mode::kHelp, {}, false},
@@ -76,6 +77,11 @@ TEST(CommandLine, TakesTheScreenshotFileOfTheWindow) {
     EXPECT_TRUE(scrolled.bScrollRight);
     EXPECT_EQ(scrolled.vecLogs, std::vector<std::string>{"a.log"});
     EXPECT_TRUE(scrolled.strError.empty());
+    EXPECT_FALSE(scrolled.bDetails);
+    const CommandLine details = Parse({"--screenshot", "w.png", "--details", "a.log"});
+    EXPECT_TRUE(details.bDetails);
+    EXPECT_EQ(details.vecLogs, std::vector<std::string>{"a.log"});
+    EXPECT_TRUE(details.strError.empty());
 }
 
 // The panel options: what each good one sets, and that each bad one is refused with a message.

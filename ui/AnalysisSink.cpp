@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include "engine/tables/LogStatistics.h"
+
 namespace quelbrin {
 
 CSinkReceiver::CSinkReceiver(QObject* pParent, std::weak_ptr<CAnalysisSink> pSink)
@@ -155,8 +157,18 @@ void CAnalysisSink::Refresh(int nHint) {
     // closing the window) shows nothing: the window keeps the tables it has.
     auto pForm = std::make_shared<FormSnapshot>();
     if (!RefreshForm(*pStats, nHint, *pForm, pStop.get())) return;
+    // The panels go with the tables: a run that asked none clears what an earlier one showed.
+    std::shared_ptr<PanelSnapshot> pPanels;
+    if (pForm->bHasTables) {
+        pPanels = std::make_shared<PanelSnapshot>();
+        if (!RefreshPanels(pStats->m_panels, pStats->m_mapHosts, *pPanels, pStop.get())) return;
+        pPanels->nFiltered = pStats->m_nFiltered;
+    }
     std::lock_guard lock(m_mutex);
-    QueueInOrder([pForm](IAnalysisTarget& target) { target.ApplySnapshot(*pForm); });
+    QueueInOrder([pForm, pPanels](IAnalysisTarget& target) {
+        target.ApplySnapshot(*pForm);
+        if (pPanels) target.ApplyPanels(*pPanels);
+    });
 }
 
 void CAnalysisSink::ShowFailure(const RunFailure& failure) {

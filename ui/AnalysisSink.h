@@ -13,6 +13,7 @@
 
 #include "engine/run/AnalysisView.h"
 #include "report/FormSnapshot.h"
+#include "report/PanelTables.h"
 
 namespace quelbrin {
 
@@ -29,6 +30,8 @@ public:
     virtual void ApplyMalformedText(const std::string& text) = 0;
     virtual void ApplySnapshot(FormSnapshot& form) = 0;
     virtual void ApplyFailure(const RunFailure& failure) = 0;
+    // The panels of a finished run (none asked: all empty), after its form's snapshot.
+    virtual void ApplyPanels(PanelSnapshot& /*panels*/) {}
 };
 
 // Carries the worker's view operations to the GUI thread without ever waiting for it. Every

@@ -61,7 +61,7 @@ QVariant CListModel::headerData(int nSection, Qt::Orientation orientation, int n
     const ListColumn& column = m_list.GetColumn(nSection);
     switch (nRole) {
         case Qt::DisplayRole:
-            return ToQString(column.strHeading);
+            return Tr(column.strHeading);
         case Qt::TextAlignmentRole: {
             Qt::Alignment align = Qt::AlignVCenter;
             if (column.nFormat == LVCFMT_RIGHT) {

@@ -11,6 +11,7 @@
 #include "report/TableRefill.h"
 #include "res/FormTemplate.h"
 #include "res/Strings.h"
+#include "ui/DetailsWindow.h"
 #include "ui/DialogUnits.h"
 #include "ui/ReportTable.h"
 #include "ui/Text.h"
@@ -33,6 +34,7 @@ CLogAnalyzerView::~CLogAnalyzerView() {
     m_pSink->Detach();
     // The tables watch the row stores, which are members: they must go before the stores do.
     delete takeWidget();
+    qDeleteAll(findChildren<CDetailsWindow*>(Qt::FindDirectChildrenOnly));
 }
 
 void CLogAnalyzerView::CreateControls() {
@@ -43,7 +45,7 @@ void CLogAnalyzerView::CreateControls() {
     m_pForm->setFixedSize(units.MapX(res::kFormWidth), units.MapY(res::kFormHeight));
 
     for (const res::DialogControl& control : res::kForm101) {
-        const QString text = QString::fromUtf8(control.pszText);
+        const QString text = Tr(control.pszText);
         QWidget* pWidget = nullptr;
         switch (control.kind) {
             case ControlKind::kGroupBox:
@@ -107,6 +109,8 @@ void CLogAnalyzerView::InsertColumnsOnce() {
     if (m_bInitialized) return;
     InsertHostColumns(m_listHost);
     InsertStatusColumns(m_listStatus);
+    for (std::size_t i = 0; i < kPanelTables; ++i)
+        InsertPanelColumns(static_cast<PanelTable>(i), m_listPanels[i]);
     m_bInitialized = true;
 }
 
@@ -120,6 +124,11 @@ void CLogAnalyzerView::OnUpdate(CView*, int nHint) {
     FormSnapshot form;
     RefreshForm(*pDoc, nHint, form);
     ApplySnapshot(form);
+    // A new document has no panels; a finished run's stay until the next one's arrive.
+    if (pDoc->GetLogPaths().empty() && m_nPanels != 0) {
+        PanelSnapshot empty;
+        ApplyPanels(empty);
+    }
 }
 
 std::shared_ptr<IAnalysisView> CLogAnalyzerView::GetAnalysisView() {
@@ -163,13 +172,22 @@ void CLogAnalyzerView::ApplySnapshot(FormSnapshot& form) {
     Label(res::IDC_HOST_CAPTION)->setText(ToQString(form.strHostCaption));
 }
 
+void CLogAnalyzerView::ApplyPanels(PanelSnapshot& panels) {
+    InsertColumnsOnce();
+    for (std::size_t i = 0; i < kPanelTables; ++i)
+        m_listPanels[i].ReplaceRows(panels.lists[i].ReleaseRows());
+    m_timePanel = std::move(panels.time);
+    m_nPanels = panels.nAsked;
+    m_nFiltered = panels.nFiltered;
+    emit PanelsChanged();
+}
+
 void CLogAnalyzerView::ApplyFailure(const RunFailure& failure) {
     CLogAnalyzerDoc* pDoc = GetDocument();
     if (pDoc != nullptr && pDoc->GetPrompts() != nullptr) {
         pDoc->GetPrompts()->ShowRunFailure(failure);
     } else {
-        QMessageBox::warning(window(), QString::fromUtf8(res::kAppName),
-                             ToQString(DescribeRunFailure(failure)));
+        QMessageBox::warning(window(), Tr(res::kAppName), ToQString(DescribeRunFailure(failure)));
     }
 }
 

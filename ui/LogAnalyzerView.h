@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QScrollArea>
+#include <array>
 #include <map>
 #include <memory>
 
 #include "engine/run/Document.h"
 #include "report/ListCtrlEx.h"
+#include "report/PanelTables.h"
 #include "ui/AnalysisSink.h"
 
 class QLabel;
@@ -41,6 +43,16 @@ public:
     QProgressBar* m_ctrlProgress = nullptr;
     CListCtrlEx m_listStatus;
     CListCtrlEx m_listHost;
+    // The panels of the last finished run, as the details window shows them: the tables in
+    // PanelTable order and the time panel. m_nPanels holds the Panel bits that run computed.
+    std::array<CListCtrlEx, kPanelTables> m_listPanels;
+    CTimePanel m_timePanel;
+    unsigned m_nPanels = 0;
+    std::uint64_t m_nFiltered = 0;  // lines the last finished run's filter left out
+
+signals:
+    // The panels were replaced (a run finished, or File New emptied them).
+    void PanelsChanged();
 
 private:
     void CreateControls();
@@ -53,6 +65,7 @@ private:
     void ApplyMalformedText(const std::string& text) override;
     void ApplySnapshot(FormSnapshot& form) override;
     void ApplyFailure(const RunFailure& failure) override;
+    void ApplyPanels(PanelSnapshot& panels) override;
 
     QWidget* m_pForm = nullptr;
     std::map<int, QWidget*> m_mapControls;

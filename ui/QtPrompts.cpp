@@ -8,11 +8,11 @@
 namespace quelbrin {
 
 void CQtPrompts::ShowWarning(std::string_view text) {
-    QMessageBox::warning(m_pParent, QString::fromUtf8(res::kAppName), ToQString(text));
+    QMessageBox::warning(m_pParent, Tr(res::kAppName), Tr(text));
 }
 
 bool CQtPrompts::AskYesNo(std::string_view text) {
-    return QMessageBox::question(m_pParent, QString::fromUtf8(res::kAppName), ToQString(text),
+    return QMessageBox::question(m_pParent, Tr(res::kAppName), Tr(text),
                                  QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <string>
@@ -11,6 +12,16 @@ namespace quelbrin {
 // UTF-8 show as replacement characters (the tables escape a cell's log text first: ListModel).
 inline QString ToQString(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// An interface text in the user's language: the Chinese source itself, or its translation where
+// the window installed one (translations/, English for an English desktop).
+inline QString Tr(const char* pszText) {
+    return QCoreApplication::translate("Quelbrin", pszText);
+}
+inline QString Tr(std::string_view text) {
+    const std::string strText(text);
+    return Tr(strText.c_str());
 }
 
 inline std::string ToBytes(const QString& text) {

@@ -93,7 +93,8 @@ if (args.hostile) {
 // else the TSV records.
 const help = spawnSync(args.binary, ['--help']).stdout.toString();
 const json = help.includes('--json');
-const run = spawnSync(args.binary, ['--report', json ? '--json' : '--tsv', '--html', pagePath, ...logs],
+const run = spawnSync(args.binary,
+                      ['--report', ...(json ? ['--json', '--panels', 'all'] : ['--tsv']), '--html', pagePath, ...logs],
                       { maxBuffer: 1 << 30 });
 if (run.status !== 0) {
     console.error(`quelbrin exited ${run.status}: ${run.stderr}`);
@@ -328,7 +329,9 @@ async function comparePanels(page, doc) {
         check(rows.length === Math.min(100, all.length), `${rows.length} ${id} rows of ${all.length}`);
         const note = await page.evaluate((id) =>
             document.getElementById(id).nextElementSibling.textContent, id);
-        check(num(note.replace(/^.*共/, '')) === BigInt(all.length), `${id} note: ${note}`);
+        const total = note.match(/共\s*([0-9,]+)/);
+        check(total && BigInt(total[1].replace(/,/g, '')) === BigInt(all.length),
+              `${id} note: ${note}`);
         rows.forEach((row, i) => {
             const key = keyOf(all[i]).map(unJson);
             const numbers = numbersOf(all[i]);

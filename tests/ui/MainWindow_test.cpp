@@ -105,10 +105,12 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
     };
     const Menu expected[] = {
         {"文件(&F)",
-         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "导出(&E)...", "-", "打印(&P)...\tCtrl+P",
-          "打印预览(&V)", "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
-        {"编辑(&E)", {"复制(&C)\tCtrl+C"}},
-        {"查看(&V)", {"工具栏(&T)", "状态栏(&S)"}},
+         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "导出(&E)...", "-", "打印(&P)...\tCtrl+P", "打印预览(&V)",
+          "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
+        {"编辑(&E)", {"复制(&C)\tCtrl+C", "-", "查找(&F)...\tCtrl+F", "查找下一个(&N)\tF3"}},
+        {"查看(&V)",
+         {"工具栏(&T)", "状态栏(&S)", "-", "详细信息(&D)", "-", "按所选时段分析(&P)",
+          "清除筛选(&L)"}},
         {"帮助(&H)", {"关于 Quelbrin(&A)..."}},
     };
     for (int i = 0; i < 4; ++i) {
@@ -134,6 +136,12 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
         {res::ID_VIEW_TOOLBAR, true, "显示或隐藏工具栏", "显隐工具栏"},
         {res::ID_VIEW_STATUS_BAR, true, "显示或隐藏状态栏", "显隐状态栏"},
         {res::ID_APP_ABOUT, true, "显示程序信息，版本号和版权", "关于"},
+        {res::ID_EDIT_FIND, true, "在表中查找指定的文本", "查找"},
+        {res::ID_EDIT_REPEAT, true, "查找下一处指定的文本", "查找下一个"},
+        {res::ID_VIEW_DETAILS, true, "显示或隐藏详细信息窗口：时间图表和各项分析表", "详细信息"},
+        // Enabled once a period is selected on the chart, and while a filter is on.
+        {res::ID_FILTER_PERIOD, false, "重新分析日志，只统计时间图表上选定的时段", "按时段分析"},
+        {res::ID_FILTER_CLEAR, false, "清除筛选条件，重新分析日志的全部行", "清除筛选"},
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(command.nId);
@@ -150,10 +158,9 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
 TEST_F(MainWindowTest, ExportWritesThePageOfTheReportCommand) {
     const std::string strLog = FixturePath("window.log");
     auto pApp = Start({});
-    // Every panel, as the report command computes them for its page.
-    AnalysisOptions options;
-    options.nPanels = kPanelAll;
-    ASSERT_TRUE(pApp->GetDocument()->SetAnalysisOptions(options));
+    // Every panel, as the report command computes them for its page: runs compute them while
+    // the details window is shown.
+    pApp->GetMainWnd()->GetCommand(res::ID_VIEW_DETAILS)->trigger();
     ASSERT_TRUE(pApp->OpenDocumentFile(strLog));
     FinishRun(*pApp->GetDocument());
     QCoreApplication::processEvents();
@@ -198,9 +205,16 @@ TEST_F(MainWindowTest, ToolbarHoldsTheButtonsInOrderWithTheMenusEnabledStates) {
     QList<int> ids;
     for (QAction* pAction : pToolBar->actions())
         ids << (pAction->isSeparator() ? -1 : pAction->data().toInt());
-    const QList<int> expected = {
-        res::ID_FILE_NEW, res::ID_FILE_OPEN, -1, res::ID_EDIT_COPY, -1, res::ID_FILE_PRINT, -1,
-        res::ID_APP_ABOUT};
+    const QList<int> expected = {res::ID_FILE_NEW,
+                                 res::ID_FILE_OPEN,
+                                 -1,
+                                 res::ID_EDIT_COPY,
+                                 -1,
+                                 res::ID_FILE_PRINT,
+                                 -1,
+                                 res::ID_VIEW_DETAILS,
+                                 -1,
+                                 res::ID_APP_ABOUT};
     EXPECT_EQ(ids, expected);
     for (QAction* pAction : pToolBar->actions()) {
         if (pAction->isSeparator()) continue;

@@ -1,0 +1,449 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Quelbrin</name>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>编辑(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>查看(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>新建(&amp;N)	Ctrl+N</source>
+        <translation>&amp;New	Ctrl+N</translation>
+    </message>
+    <message>
+        <source>清除所有数据
+重置</source>
+        <translation>Clear all data
+Reset</translation>
+    </message>
+    <message>
+        <source>打开(&amp;O)...	Ctrl+O</source>
+        <translation>&amp;Open...	Ctrl+O</translation>
+    </message>
+    <message>
+        <source>打开一个现有文档
+打开</source>
+        <translation>Open an existing document
+Open</translation>
+    </message>
+    <message>
+        <source>打印(&amp;P)...	Ctrl+P</source>
+        <translation>&amp;Print...	Ctrl+P</translation>
+    </message>
+    <message>
+        <source>打印活动文档
+打印</source>
+        <translation>Print the active document
+Print</translation>
+    </message>
+    <message>
+        <source>打印预览(&amp;V)</source>
+        <translation>Print Pre&amp;view</translation>
+    </message>
+    <message>
+        <source>显示整页
+打印预览</source>
+        <translation>Display full pages
+Print Preview</translation>
+    </message>
+    <message>
+        <source>打印设置(&amp;R)...</source>
+        <translation>P&amp;rint Setup...</translation>
+    </message>
+    <message>
+        <source>改变打印机及打印选项
+打印设置</source>
+        <translation>Change the printer and printing options
+Print Setup</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>退出应用程序；提示保存文档
+退出</source>
+        <translation>Quit the application; prompts to save documents
+Exit</translation>
+    </message>
+    <message>
+        <source>复制(&amp;C)	Ctrl+C</source>
+        <translation>&amp;Copy	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>复制被选对象并将其置于剪贴板上
+复制</source>
+        <translation>Copy the selection and put it on the Clipboard
+Copy</translation>
+    </message>
+    <message>
+        <source>工具栏(&amp;T)</source>
+        <translation>&amp;Toolbar</translation>
+    </message>
+    <message>
+        <source>显示或隐藏工具栏
+显隐工具栏</source>
+        <translation>Show or hide the toolbar
+Toggle ToolBar</translation>
+    </message>
+    <message>
+        <source>状态栏(&amp;S)</source>
+        <translation>&amp;Status Bar</translation>
+    </message>
+    <message>
+        <source>显示或隐藏状态栏
+显隐状态栏</source>
+        <translation>Show or hide the status bar
+Toggle Status Bar</translation>
+    </message>
+    <message>
+        <source>关于 Quelbrin(&amp;A)...</source>
+        <translation>&amp;About Quelbrin...</translation>
+    </message>
+    <message>
+        <source>显示程序信息，版本号和版权
+关于</source>
+        <translation>Display program information, version number and copyright
+About</translation>
+    </message>
+    <message>
+        <source>查找(&amp;F)...	Ctrl+F</source>
+        <translation>&amp;Find...	Ctrl+F</translation>
+    </message>
+    <message>
+        <source>在表中查找指定的文本
+查找</source>
+        <translation>Find the specified text in a table
+Find</translation>
+    </message>
+    <message>
+        <source>查找下一个(&amp;N)	F3</source>
+        <translation>Find &amp;Next	F3</translation>
+    </message>
+    <message>
+        <source>查找下一处指定的文本
+查找下一个</source>
+        <translation>Find the next occurrence of the text
+Find Next</translation>
+    </message>
+    <message>
+        <source>详细信息(&amp;D)</source>
+        <translation>&amp;Details</translation>
+    </message>
+    <message>
+        <source>显示或隐藏详细信息窗口：时间图表和各项分析表
+详细信息</source>
+        <translation>Show or hide the details window: the time chart and the panel tables
+Details</translation>
+    </message>
+    <message>
+        <source>按所选时段分析(&amp;P)</source>
+        <translation>Analyse the Selected &amp;Period</translation>
+    </message>
+    <message>
+        <source>重新分析日志，只统计时间图表上选定的时段
+按时段分析</source>
+        <translation>Analyse the logs again, counting only the period selected on the time chart
+Analyse Period</translation>
+    </message>
+    <message>
+        <source>清除筛选(&amp;L)</source>
+        <translation>C&amp;lear Filter</translation>
+    </message>
+    <message>
+        <source>清除筛选条件，重新分析日志的全部行
+清除筛选</source>
+        <translation>Clear the filter and analyse every line of the logs again
+Clear Filter</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>大写</source>
+        <translation>CAP</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>NUM</translation>
+    </message>
+    <message>
+        <source>滚动</source>
+        <translation>SCRL</translation>
+    </message>
+    <message>
+        <source>最近文件</source>
+        <translation>Recent File</translation>
+    </message>
+    <message>
+        <source>打开该文档</source>
+        <translation>Open this document</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>日志文件(*.log)</source>
+        <translation>Log Files(*.log)</translation>
+    </message>
+    <message>
+        <source>文本文件(*.txt)</source>
+        <translation>Text Files(*.txt)</translation>
+    </message>
+    <message>
+        <source>所有文件(*.*)</source>
+        <translation>All Files(*.*)</translation>
+    </message>
+    <message>
+        <source>总浏览次数:</source>
+        <translation>Requests:</translation>
+    </message>
+    <message>
+        <source>总访问流量:</source>
+        <translation>Traffic:</translation>
+    </message>
+    <message>
+        <source>格式错误行:</source>
+        <translation>Malformed lines:</translation>
+    </message>
+    <message>
+        <source>当前行数:</source>
+        <translation>Current line:</translation>
+    </message>
+    <message>
+        <source>访问统计</source>
+        <translation>Access statistics</translation>
+    </message>
+    <message>
+        <source>主机地址分析结果:</source>
+        <translation>Hosts:</translation>
+    </message>
+    <message>
+        <source>错误码分析结果:</source>
+        <translation>Statuses:</translation>
+    </message>
+    <message>
+        <source>IP地址</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>访问次数</source>
+        <translation>Hits</translation>
+    </message>
+    <message>
+        <source>总流量(字节)</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>百分比</source>
+        <translation>Percent</translation>
+    </message>
+    <message>
+        <source>错误码</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>次数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>方法</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>路径</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>来源页</source>
+        <translation>Referrer</translation>
+    </message>
+    <message>
+        <source>客户端</source>
+        <translation>User agent</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>详细信息</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Errors</translation>
+    </message>
+    <message>
+        <source>主机与错误码</source>
+        <translation>Hosts by status</translation>
+    </message>
+    <message>
+        <source>时间段:</source>
+        <translation>Bucket:</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>分钟</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>小时</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>天</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>显示流量</source>
+        <translation>Show bytes</translation>
+    </message>
+    <message>
+        <source>流量(字节)</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>无时间的行: %1</source>
+        <translation>Lines without a time: %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)
+访问次数: %3
+流量: %4 字节
+2xx: %5  3xx: %6
+4xx: %7  5xx: %8  其他: %9</source>
+        <translation>%1 (%2)
+Requests: %3
+Bytes: %4
+2xx: %5  3xx: %6
+4xx: %7  5xx: %8  other: %9</translation>
+    </message>
+    <message>
+        <source>在图表上拖动鼠标选择时段</source>
+        <translation>Drag across the chart to select a period</translation>
+    </message>
+    <message>
+        <source>已选时段: %1 至 %2</source>
+        <translation>Selected: %1 to %2</translation>
+    </message>
+    <message>
+        <source>打开本窗口后分析的日志才有详细信息。</source>
+        <translation>Details are computed for logs analysed while this window is open.</translation>
+    </message>
+    <message>
+        <source>标准输入只能读取一次，无法重新分析：请把日志保存为文件后再打开。</source>
+        <translation>Standard input can be read only once and cannot be analysed again: save the log to a file and open that.</translation>
+    </message>
+    <message>
+        <source>筛选: %1</source>
+        <translation>Filter: %1</translation>
+    </message>
+    <message>
+        <source>（筛除 %1 行）</source>
+        <translation> (%1 lines left out)</translation>
+    </message>
+    <message>
+        <source>时段 %1 至 %2</source>
+        <translation>period %1 to %2</translation>
+    </message>
+    <message>
+        <source>时段 %1 起</source>
+        <translation>period from %1</translation>
+    </message>
+    <message>
+        <source>时段 %1 前</source>
+        <translation>period before %1</translation>
+    </message>
+    <message>
+        <source>主机 %1</source>
+        <translation>host %1</translation>
+    </message>
+    <message>
+        <source>错误码 %1</source>
+        <translation>status %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>日志来自标准输入，只能读取一次，无法按筛选条件重新分析。</source>
+        <translation>The log came from standard input, which can be read only once: it cannot be analysed again with a filter.</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>查找内容:</source>
+        <translation>Find what:</translation>
+    </message>
+    <message>
+        <source>找不到“%1”。</source>
+        <translation>Cannot find &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>日记分析尚未结束，你确定要退出吗？</source>
+        <translation>The analysis has not finished. Do you really want to quit?</translation>
+    </message>
+    <message>
+        <source>文件打开错误!</source>
+        <translation>Cannot open the file!</translation>
+    </message>
+    <message>
+        <source>文件读取错误!</source>
+        <translation>Cannot read the file!</translation>
+    </message>
+    <message>
+        <source>打开文档失败。</source>
+        <translation>Failed to open the document.</translation>
+    </message>
+    <message>
+        <source>无标题</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>关于Quelbrin</source>
+        <translation>About Quelbrin</translation>
+    </message>
+    <message>
+        <source>Quelbrin 1.0 版</source>
+        <translation>Quelbrin Version 1.0</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>版权所有 (C) 2026 Quelbrin 开发者</source>
+        <translation>Copyright (C) 2026 the Quelbrin developers</translation>
+    </message>
+</context>
+</TS>
