@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "RecordingView.h"
+#include "engine/input/LogReader.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
-#include "engine/input/LogReader.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
