@@ -39,9 +39,10 @@ inline ReaderOutcome ReadAllLines(ILogSource& source, std::size_t nBlockSize) {
     ReaderOutcome outcome;
     const std::atomic<bool> bStop{false};
     CLogReader reader(source, bStop, nullptr, nBlockSize);
-    const auto fault = [&outcome](std::string text) {
+    const auto fault = [&outcome](std::string_view text) {
         if (outcome.strFault.empty())
-            outcome.strFault = "line " + std::to_string(outcome.vecLines.size()) + ": " + text;
+            outcome.strFault =
+                "line " + std::to_string(outcome.vecLines.size()) + ": " + std::string(text);
     };
     while (const CLogReader::Block* pBlock = reader.NextBlock()) {
         const std::string_view data(pBlock->pData.get(), pBlock->nLineBytes);

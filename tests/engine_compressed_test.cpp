@@ -19,11 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "FormRecords.h"
 #include "RecordingView.h"
+#include "engine/input/LogReader.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
-#include "engine/input/LogReader.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -163,7 +164,8 @@ TEST_F(CompressedLogTest, ReadsAsItsText) {
 }
 
 TEST_F(CompressedLogTest, ProgressFollowsTheCompressedBytesToTheEnd) {
-    const std::string gz = Compress("gzip", Lines(1, 200000));
+    const std::string text = Lines(1, 200000);
+    const std::string gz = Compress("gzip", text);
     ASSERT_EQ(Run(Write("big.gz", gz)), 1u);
     const std::vector<std::string> ops = m_view.Ops();
     ASSERT_EQ(ops.front(), "range " + std::to_string(gz.size()));
@@ -176,6 +178,10 @@ TEST_F(CompressedLogTest, ProgressFollowsTheCompressedBytesToTheEnd) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_EQ(positions.back(), static_cast<long>(gz.size()));
     EXPECT_EQ(LinesCounted(*m_pDoc), 200000);
+    // The whole report, tables included, is the plain text's.
+    const std::string strRecords = test::FormRecords(*m_pDoc);
+    ASSERT_EQ(Run(Write("plain.log", text)), 1u);
+    EXPECT_EQ(strRecords, test::FormRecords(*m_pDoc));
 }
 
 TEST_F(CompressedLogTest, AStreamArrivingInPiecesIsDecoded) {
@@ -377,13 +383,22 @@ TEST_F(CompressedLogTest, SeveralLogsAreReadAsOne) {
     for (const std::string& path : paths) nSize += static_cast<std::int64_t>(fs::file_size(path));
     EXPECT_EQ(docView.m_pView->Ops().front(), "range " + std::to_string(nSize));
 
-    // Of several logs, the message names the damaged one; the lines before it are counted.
-    const std::string damaged = Write("damaged.gz", Compress("gzip", c).substr(0, 1000));
+    // Of several logs, the message names the damaged one; the lines before it are counted: the
+    // first log's, and the whole lines gzip itself decodes from the damaged one.
+    const std::string cut = Compress("gzip", c).substr(0, 1000);
+    const std::string damaged = Write("damaged.gz", cut);
+    const fs::path decoded = m_dir / "decoded";
+    EXPECT_NE(std::system(
+                  ("gzip -dc <'" + damaged + "' >'" + decoded.string() + "' 2>/dev/null").c_str()),
+              0);
+    const std::string before = WholeLines(ReadFile(decoded));
+    ASSERT_FALSE(before.empty());
     docView.m_pView = std::make_shared<CRecordingView>();
     ASSERT_TRUE(m_pDoc->OnOpenDocuments({paths[0], damaged, paths[3]}));
     EXPECT_EQ(m_pDoc->m_pAnalyzeThread->Join(), 0u);
     EXPECT_EQ(docView.m_pView->Ops().back(),
               std::string("message ") + res::kFileReadError + "\n" + damaged);
+    EXPECT_EQ(Statistics(*m_pDoc), PlainStatistics(a + "\n" + before));
     EXPECT_GT(LinesCounted(*m_pDoc), 20000);
     EXPECT_LT(LinesCounted(*m_pDoc), 46002);
     m_pDoc->RemoveView(&docView);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/lines/AtoiSaturating.h"
+#include "engine/tables/LogStatistics.h"
 #include "engine/util/DecimalText.h"
 #include "engine/util/ExactSum.h"
-#include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {
 namespace {

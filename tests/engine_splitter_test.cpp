@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/LogReader.h"
 #include "engine/lines/AtoiSaturating.h"
 #include "engine/tables/HostTable.h"
-#include "engine/input/LogReader.h"
 #include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {

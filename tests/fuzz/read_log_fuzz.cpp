@@ -5,7 +5,9 @@
 //      says (255: not cut);
 //   2  the same with zstd.
 // A compressed file read to its end must give the statistics of its text; one cut short must
-// fail with the read error and never look complete.
+// fail with the read error and never look complete. The same file is also read in blocks of 64
+// bytes, so that nearly every line crosses a block: the lines must be the plain split of the text
+// (all of it, or the whole lines before a cut), and as many as the run counted in its large blocks.
 #include <isa-l/igzip_lib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ReaderLines.h"
 #include "engine/input/LogDecoder.h"
+#include "engine/input/LogInput.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
@@ -70,6 +74,28 @@ Outcome Analyse(std::string_view bytes) {
     return outcome;
 }
 
+std::int64_t LinesCounted(const Outcome& outcome) {
+    return outcome.nRequests + static_cast<std::int64_t>(outcome.nMalformed);
+}
+
+// Reads `bytes`, held in an anonymous in-memory file, through the reader in small blocks.
+quelbrin::test::ReaderOutcome ReadInSmallBlocks(std::string_view bytes) {
+    const int fd = ::memfd_create("log", MFD_CLOEXEC);
+    Check(fd >= 0);
+    Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    quelbrin::CLogInputChain input({"/proc/self/fd/" + std::to_string(fd)});
+    Check(input.Open());
+    quelbrin::test::ReaderOutcome lines = quelbrin::test::ReadAllLines(input, 64);
+    ::close(fd);
+    Check(lines.strFault.empty());
+    return lines;
+}
+
+bool IsPrefix(const std::vector<quelbrin::test::ReaderLine>& prefix,
+              const std::vector<quelbrin::test::ReaderLine>& lines) {
+    return prefix.size() <= lines.size() && std::equal(prefix.begin(), prefix.end(), lines.begin());
+}
+
 std::string Gzip(std::string_view text) {
     std::string out(text.size() + text.size() / 2 + 1024, '\0');
     isal_zstream stream;
@@ -101,12 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::string_view input(reinterpret_cast<const char*>(pData), nSize);
     const unsigned char mode = pData[0];
     if (mode == 0) {
-        const Outcome outcome = Analyse(input.substr(1));
+        const std::string_view bytes = input.substr(1);
+        const Outcome outcome = Analyse(bytes);
         // Any bytes end as a complete run, as the read error, or as a zstd frame whose window
         // is beyond the memory bound (named with the command that reads it), never otherwise.
         Check(outcome.nResult == 1 ? outcome.strMessage.empty()
                                    : outcome.strMessage == quelbrin::res::kFileReadError ||
                                          outcome.strMessage.ends_with(" | quelbrin --report -"));
+        const quelbrin::test::ReaderOutcome small = ReadInSmallBlocks(bytes);
+        Check((small.endStatus == quelbrin::CLogFile::ReadStatus::kEnd) == (outcome.nResult == 1));
+        if (outcome.nResult == 1)
+            Check(static_cast<std::int64_t>(small.vecLines.size()) == LinesCounted(outcome));
+        if (quelbrin::MakeLogDecoder(bytes.substr(0, quelbrin::kLogDecoderMagicBytes)) == nullptr)
+            Check(small.vecLines == quelbrin::test::PlainLines({std::string(bytes)}));
         return 0;
     }
     if (mode > 2) return 0;
@@ -114,19 +147,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::string compressed = mode == 1 ? Gzip(text) : Zstd(text);
     const std::size_t nCut =
         pData[1] == 255 ? compressed.size() : compressed.size() * pData[1] / 255;
-    const Outcome outcome = Analyse(std::string_view(compressed).substr(0, nCut));
+    const std::string_view file = std::string_view(compressed).substr(0, nCut);
+    const Outcome outcome = Analyse(file);
     // Text that itself looks compressed is data once decoded, but would be decoded again on its
     // own: it has no plain reading to compare with.
     if (quelbrin::MakeLogDecoder(text.substr(0, quelbrin::kLogDecoderMagicBytes)) != nullptr)
         return 0;
+    const std::vector<quelbrin::test::ReaderLine> textLines =
+        quelbrin::test::PlainLines({std::string(text)});
     if (nCut == compressed.size()) {
         Check(outcome == Analyse(text));
+        const quelbrin::test::ReaderOutcome small = ReadInSmallBlocks(file);
+        Check(small.endStatus == quelbrin::CLogFile::ReadStatus::kEnd);
+        Check(small.vecLines == textLines);
     } else if (nCut >= quelbrin::kLogDecoderMagicBytes) {
         Check(outcome.nResult == 0 && outcome.strMessage == quelbrin::res::kFileReadError);
         // Only lines before the cut are counted.
         const Outcome whole = Analyse(text);
-        Check(outcome.nRequests + static_cast<std::int64_t>(outcome.nMalformed) <=
-              whole.nRequests + static_cast<std::int64_t>(whole.nMalformed));
+        Check(LinesCounted(outcome) <= LinesCounted(whole));
+        // In small blocks too: whole lines of the text, from its start, and a failed read.
+        const quelbrin::test::ReaderOutcome small = ReadInSmallBlocks(file);
+        Check(small.endStatus == quelbrin::CLogFile::ReadStatus::kError);
+        Check(IsPrefix(small.vecLines, textLines));
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -80,54 +81,7 @@ protected:
             pHeader->height() / 2);
         QTest::mouseClick(pHeader->viewport(), Qt::LeftButton, {}, at);
     }
-    // What the form shows: counters, line text, caption and both tables.
-    struct ShownForm {
-        std::map<std::string, std::string> mapFields;
-        std::vector<std::vector<std::string>> vecHostRows;
-        std::vector<std::vector<std::string>> vecStatusRows;
-        bool operator==(const ShownForm&) const = default;
-        friend void PrintTo(const ShownForm& form, std::ostream* os) {
-            for (const auto& [strName, strValue] : form.mapFields)
-                *os << "\n" << strName << " " << strValue;
-            *os << "\n"
-                << form.vecHostRows.size() << " hosts, first "
-                << (form.vecHostRows.empty() ? "-" : form.vecHostRows.front().front()) << "; "
-                << form.vecStatusRows.size() << " statuses, first "
-                << (form.vecStatusRows.empty() ? "-" : form.vecStatusRows.front().front());
-        }
-    };
-    ShownForm Shown() const {
-        ShownForm form;
-        form.mapFields = {{"requests", Text(res::IDC_REQUESTS)},
-                          {"traffic", Text(res::IDC_TRAFFIC)},
-                          {"malformed", Text(res::IDC_MALFORMED)},
-                          {"lines", Text(res::IDC_LINE)},
-                          {"caption", Text(res::IDC_HOST_CAPTION)}};
-        for (int r = 0; r < m_pView->HostTable()->model()->rowCount(); ++r)
-            form.vecHostRows.push_back(Row(*m_pView->HostTable(), r));
-        for (int r = 0; r < m_pView->StatusTable()->model()->rowCount(); ++r)
-            form.vecStatusRows.push_back(Row(*m_pView->StatusTable(), r));
-        return form;
-    }
-    // The same as the report command's records give it.
-    static ShownForm FromRecords(const std::vector<std::vector<std::string>>& records) {
-        // The records of the fields the form shows (the exact byte count is the TSV's own).
-        static const std::set<std::string> kFormFields = {"requests", "traffic", "malformed",
-                                                          "lines", "caption"};
-        ShownForm form;
-        for (auto record : records) {
-            const std::string strKind = record.front();
-            record.erase(record.begin());
-            if (strKind == "host") {
-                form.vecHostRows.push_back(record);
-            } else if (strKind == "status") {
-                form.vecStatusRows.push_back(record);
-            } else if (record.size() == 1 && kFormFields.contains(strKind)) {
-                form.mapFields[strKind] = record.front();
-            }
-        }
-        return form;
-    }
+    ShownForm Shown() const { return ShownIn(*m_pView); }
     void OpenAndFinish(const std::string& strPath) {
         ASSERT_TRUE(m_pDoc->OnOpenDocument(strPath));
         m_pView->OnInitialUpdate();
@@ -394,21 +348,39 @@ TEST_F(AnalyzerViewTest, WideningTheHostColumnLeavesEveryPartOfTheTableReachable
     EXPECT_LE(table.columnViewportPosition(nLast) + table.columnWidth(nLast), nViewport);
 }
 
+// The run reads a file and then waits on a FIFO that the test holds open: it is in progress until
+// the test finishes the FIFO, however fast the machine. The bar's range is the file's size, and
+// the positions reported while the file is read reach the GUI thread, which goes on with its loop.
 TEST_F(AnalyzerViewTest, ProgressBarMovesWhileTheGuiThreadKeepsRunning) {
-    ASSERT_TRUE(m_pDoc->OnOpenDocument(BigLogPath()));
-    m_pView->OnInitialUpdate();
-    // The GUI thread goes on with its loop; reports reach it while the run is going.
-    std::set<int> positions;
-    while (m_pDoc->IsAnalysisRunning()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        positions.insert(m_pView->m_ctrlProgress->value());
+    QTemporaryDir dir;
+    const std::string strFile = dir.path().toStdString() + "/first.log";
+    {
+        // 9000 lines: positions are reported after 3000 and 6000 of them, short of the end.
+        std::ofstream out(strFile, std::ios::binary);
+        for (int i = 0; i < 9000; ++i)
+            out << "172.16." << i % 251 << "." << i % 13
+                << " - - [10/Oct/2000:13:55:36 -0700] \"GET /index.html HTTP/1.0\" 200 " << i % 5000
+                << "\n";
     }
+    CFifoLog log;
+    ASSERT_TRUE(m_pDoc->OnOpenDocuments({strFile, log.Path()}));
+    m_pView->OnInitialUpdate();
+    // The bar's range is the size of the file (the FIFO has none); the GUI thread runs its loop
+    // until a position between the ends is shown.
+    const int nSize = static_cast<int>(std::filesystem::file_size(strFile));
+    QProgressBar& bar = *m_pView->m_ctrlProgress;
+    const auto between = [&] {
+        return bar.maximum() == nSize && bar.value() > 0 && bar.value() < nSize;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(between, 30'000))
+        << "the bar shows " << bar.value() << " of " << bar.maximum() << ", not of " << nSize;
+    EXPECT_TRUE(m_pDoc->IsAnalysisRunning());
+
+    log.Write("h - - [t] \"GET /\" 200 5\n");
+    log.Finish();
     FinishRun(*m_pDoc);
-    const int nMax = m_pView->m_ctrlProgress->maximum();
-    EXPECT_EQ(m_pView->m_ctrlProgress->value(), nMax);
-    const auto nBetween =
-        std::count_if(positions.begin(), positions.end(), [&](int n) { return n > 0 && n < nMax; });
-    EXPECT_GT(nBetween, 0);
+    EXPECT_EQ(bar.value(), nSize);
+    EXPECT_EQ(Text(res::IDC_REQUESTS), "9001");
 }
 
 TEST_F(AnalyzerViewTest, FileNewAfterARunShowsZerosAndKeepsTheTables) {
@@ -436,10 +408,12 @@ TEST_F(AnalyzerViewTest, FileNewDuringARunStopsItAndShowsZeros) {
     ASSERT_TRUE(m_pDoc->OnOpenDocument(log.Path()));
     ASSERT_TRUE(m_pDoc->IsAnalysisRunning());
 
+    const std::shared_ptr<CWorkerThread> pRun = m_pDoc->m_pAnalyzeThread;
     ASSERT_TRUE(m_pDoc->OnNewDocument());
     m_pView->OnInitialUpdate();
-    EXPECT_FALSE(m_pDoc->IsAnalysisRunning());
-    QCoreApplication::processEvents();
+    // The run was stopped, however long it took to see the stop (New waits for it only so long).
+    EXPECT_EQ(pRun->Join(), 0U);
+    FinishRun(*m_pDoc);
     // Reports the stopped run left behind do not bring its counters back.
     EXPECT_EQ(Text(res::IDC_REQUESTS), "0");
     EXPECT_EQ(Text(res::IDC_MALFORMED), "0");

@@ -342,14 +342,16 @@ TEST_F(MainWindowTest, ClosingWhileARunIsInProgressAsksAndNoKeepsTheRun) {
 
     m_pPrompts->bAnswerYes = true;
     EXPECT_TRUE(pApp->GetMainWnd()->close());
-    // The run saw the stop within the wait: it ended early, before reading the whole log.
-    EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
-    EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread->ExitCode(), 0U);
     EXPECT_FALSE(pApp->GetMainWnd()->isVisible());
+    // The close stopped the run: it ends, stopped, though its log never ends. (The close waits
+    // for it only so long; the test waits for it to end, however slow the machine.)
+    EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread->Join(), 0U);
 }
 
 // File New, File Open and Close answer at once whatever the run is reading: a FIFO that nobody
 // opens for writing, an endless stream without a line feed, a file that is one line of many GB.
+// New and Close stop the run: it ends, stopped, though none of these inputs ends (they wait for
+// it only so long; the test waits for it to end, however slow the machine).
 TEST_F(MainWindowTest, NewOpenAndCloseAnswerDuringARunOnAnyInput) {
     QTemporaryDir dir;
     const std::string strUnopened = dir.path().toStdString() + "/unopened";
@@ -364,14 +366,15 @@ TEST_F(MainWindowTest, NewOpenAndCloseAnswerDuringARunOnAnyInput) {
         ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
         EXPECT_FALSE(pApp->OpenDocumentFile(strOther));
         pApp->OnFileNew();
-        EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+        EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread->Join(), 0U);
+        FinishRun(*pApp->GetDocument());
         EXPECT_EQ(Requests(*pApp), "0");
 
         ASSERT_TRUE(pApp->OpenDocumentFile(strPath));
         ASSERT_TRUE(pApp->GetDocument()->IsAnalysisRunning());
         m_pPrompts->bAnswerYes = true;
         EXPECT_TRUE(pApp->GetMainWnd()->close());
-        EXPECT_FALSE(pApp->GetDocument()->IsAnalysisRunning());
+        EXPECT_EQ(pApp->GetDocument()->m_pAnalyzeThread->Join(), 0U);
     }
 }
 

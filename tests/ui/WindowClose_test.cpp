@@ -88,8 +88,7 @@ TEST_F(WindowCloseTest, ClosingTheIdleWindowWritesNoSettings) {
 
 TEST_F(WindowCloseTest, OnlyAChangedRecentListIsWritten) {
     const std::string strFirst = FixturePath("window.log");
-    const std::string strSecond =
-        std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log";
+    const std::string strSecond = std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log";
     auto pApp = Start({strFirst});
     FinishRun(*pApp->GetDocument());
     {

@@ -1,16 +1,23 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +25,11 @@
 #include "engine/run/Document.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "report/Messages.h"
+#include "report/ReportPrinter.h"
+#include "res/FormTemplate.h"
+#include "ui/LogAnalyzerView.h"
+#include "ui/ReportTable.h"
+#include "ui/Text.h"
 
 namespace quelbrin::test {
 
@@ -45,28 +57,6 @@ inline void FinishRun(CLogAnalyzerDoc& doc) {
     QCoreApplication::processEvents();
 }
 
-// A log big enough that its run is still going long after the test's next step: many distinct
-// hosts, so that the run's tables are unlike the small fixture's.
-class CBigLog {
-public:
-    CBigLog() {
-        m_strPath = (m_dir.path() + QStringLiteral("/big.log")).toStdString();
-        std::ofstream out(m_strPath, std::ios::binary);
-        std::string strLine;
-        for (int i = 0; i < 800'000; ++i) {
-            strLine = "172.16." + std::to_string(i % 251) + "." + std::to_string(i % 13) +
-                      " - - [10/Oct/2000:13:55:36 -0700] \"GET /index.html HTTP/1.0\" 200 " +
-                      std::to_string(i % 5000) + "\n";
-            out << strLine;
-        }
-    }
-    const std::string& Path() const { return m_strPath; }
-
-private:
-    QTemporaryDir m_dir;
-    std::string m_strPath;
-};
-
 // A log that the test writes through a FIFO: the run on it is in progress until the test says it
 // is done, however slow or fast the machine. The test holds the writing end from the start, so
 // the run never sees the end of the data before Finish.
@@ -75,8 +65,15 @@ public:
     CFifoLog() {
         m_strPath = (m_dir.path() + QStringLiteral("/fed.log")).toStdString();
         if (::mkfifo(m_strPath.c_str(), 0600) == 0) m_fd = ::open(m_strPath.c_str(), O_RDWR);
+        // Watched only after the test's own open: the next open is the run's.
+        m_fdOpens = ::inotify_init1(IN_CLOEXEC);
+        if (m_fdOpens >= 0) ::inotify_add_watch(m_fdOpens, m_strPath.c_str(), IN_OPEN);
     }
-    ~CFifoLog() { Finish(); }
+    // Closes the writing end without waiting for a run: the test is done with it.
+    ~CFifoLog() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (m_fdOpens >= 0) ::close(m_fdOpens);
+    }
     CFifoLog(const CFifoLog&) = delete;
     CFifoLog& operator=(const CFifoLog&) = delete;
 
@@ -91,36 +88,41 @@ public:
         }
     }
     // Closes the writing end: the run reads what is left and ends normally. Waits for the run to
-    // have opened the FIFO first: closing the only open end would throw the data away, and the run
-    // would then wait for a writer that never comes.
+    // have opened the FIFO first (the kernel reports the open): closing the only open end would
+    // throw the data away, and the run would then wait for a writer that never comes.
     void Finish() {
         if (m_fd < 0) return;
-        for (int i = 0; i < 1000 && OpenCount() < 2; ++i) QTest::qWait(10);
+        alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+        if (m_fdOpens >= 0) static_cast<void>(::read(m_fdOpens, events, sizeof events));
         ::close(m_fd);
         m_fd = -1;
     }
 
 private:
-    // How many descriptors of this process have the FIFO open (the test's own among them).
-    int OpenCount() const {
-        int nCount = 0;
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-            std::error_code ecLink;
-            if (std::filesystem::read_symlink(entry.path(), ecLink) == m_strPath) ++nCount;
-        }
-        return nCount;
-    }
-
     QTemporaryDir m_dir;
     std::string m_strPath;
     int m_fd = -1;
+    int m_fdOpens = -1;  // reports the opens of the FIFO
 };
 
-// One big log for the whole test program: writing it takes a while.
-inline const std::string& BigLogPath() {
-    static const CBigLog log;
-    return log.Path();
+// Records as the report command writes them with --tsv: one vector of fields per line.
+inline std::vector<std::vector<std::string>> ParseRecords(std::string_view tsv) {
+    std::vector<std::vector<std::string>> records;
+    while (!tsv.empty()) {
+        const std::size_t nEnd = std::min(tsv.find('\n'), tsv.size());
+        std::string_view line = tsv.substr(0, nEnd);
+        tsv.remove_prefix(std::min(nEnd + 1, tsv.size()));
+        if (line.empty()) continue;
+        std::vector<std::string> fields;
+        for (;;) {
+            const std::size_t nTab = line.find('\t');
+            fields.emplace_back(line.substr(0, nTab));
+            if (nTab == std::string_view::npos) break;
+            line.remove_prefix(nTab + 1);
+        }
+        records.push_back(std::move(fields));
+    }
+    return records;
 }
 
 // The report command's tab-separated records for `strLog`, one vector of fields per line.
@@ -130,14 +132,94 @@ inline std::vector<std::vector<std::string>> ReportRecords(const std::string& st
         QStringLiteral(QUELBRIN_EXECUTABLE),
         {QStringLiteral("--report"), QStringLiteral("--tsv"), QString::fromStdString(strLog)});
     process.waitForFinished(60000);
-    std::vector<std::vector<std::string>> records;
-    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty()) continue;
-        std::vector<std::string> fields;
-        for (const QByteArray& field : line.split('\t')) fields.push_back(field.toStdString());
-        records.push_back(std::move(fields));
+    return ParseRecords(process.readAllStandardOutput().toStdString());
+}
+
+// What the form shows: counters, line text, caption and both tables, named as the report's
+// records name them.
+struct ShownForm {
+    std::map<std::string, std::string> mapFields;
+    std::vector<std::vector<std::string>> vecHostRows;
+    std::vector<std::vector<std::string>> vecStatusRows;
+    bool operator==(const ShownForm&) const = default;
+    friend void PrintTo(const ShownForm& form, std::ostream* os) {
+        for (const auto& [strName, strValue] : form.mapFields)
+            *os << "\n" << strName << " " << strValue;
+        for (const auto* pRows : {&form.vecHostRows, &form.vecStatusRows}) {
+            *os << "\n" << (pRows == &form.vecHostRows ? "hosts:" : "statuses:");
+            for (const auto& row : *pRows) {
+                *os << "\n ";
+                for (const std::string& strCell : row)
+                    *os << " " << testing::PrintToString(strCell);
+            }
+        }
     }
-    return records;
+};
+
+inline std::vector<std::vector<std::string>> ShownRows(const CReportTable& table) {
+    std::vector<std::vector<std::string>> rows;
+    for (int r = 0; r < table.model()->rowCount(); ++r) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < table.model()->columnCount(); ++c)
+            cells.push_back(ToBytes(table.model()->index(r, c).data().toString()));
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+inline ShownForm ShownIn(const CLogAnalyzerView& view) {
+    const auto text = [&view](int nId) {
+        return ToBytes(qobject_cast<QLabel*>(view.GetDlgItem(nId))->text());
+    };
+    ShownForm form;
+    form.mapFields = {{"requests", text(res::IDC_REQUESTS)},
+                      {"traffic", text(res::IDC_TRAFFIC)},
+                      {"malformed", text(res::IDC_MALFORMED)},
+                      {"lines", text(res::IDC_LINE)},
+                      {"caption", text(res::IDC_HOST_CAPTION)}};
+    form.vecHostRows = ShownRows(*view.HostTable());
+    form.vecStatusRows = ShownRows(*view.StatusTable());
+    return form;
+}
+
+// A TSV field's bytes: \\, \t, \n, \r, \0 and \xhh back to the bytes they stand for.
+inline std::string UnescapeTsvField(std::string_view field) {
+    std::string bytes;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 == field.size()) {
+            bytes += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        if (c == 'x' && i + 2 < field.size()) {
+            bytes += static_cast<char>(std::stoi(std::string(field.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            bytes += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c == '0' ? '\0' : c;
+        }
+    }
+    return bytes;
+}
+
+// The same as the report command's records give it: the records of the fields the form shows
+// (the exact byte count and the malformed line numbers are the TSV's own) and the table rows,
+// each cell escaped as the window shows it (as for a terminal) instead of as the TSV writes it.
+inline ShownForm FromRecords(const std::vector<std::vector<std::string>>& records) {
+    static const std::set<std::string> kFormFields = {"requests", "traffic", "malformed", "lines",
+                                                      "caption"};
+    ShownForm form;
+    for (auto record : records) {
+        const std::string strKind = record.front();
+        record.erase(record.begin());
+        if (strKind == "host" || strKind == "status") {
+            for (std::string& strCell : record)
+                strCell = EscapeForTerminal(UnescapeTsvField(strCell));
+            (strKind == "host" ? form.vecHostRows : form.vecStatusRows).push_back(record);
+        } else if (record.size() == 1 && kFormFields.contains(strKind)) {
+            form.mapFields[strKind] = record.front();
+        }
+    }
+    return form;
 }
 
 }  // namespace quelbrin::test
