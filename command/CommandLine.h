@@ -13,6 +13,14 @@ struct CommandLine {
     std::string strScreenshot;  // window only: save a picture of the finished run here
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input
+    // Saved runs: --save DB stores the run in the database DB, under --label TEXT; --replace
+    // replaces the saved runs that hold one of its logs. --from DB reports the saved runs whose
+    // label matches the --label pattern (all when none is given) instead of reading logs.
+    std::string strSaveDb;
+    std::string strFromDb;
+    std::string strLabel;
+    bool bLabel = false;
+    bool bReplace = false;
     // The first usage error. Only the report command reports it: the window ignores what it does
     // not know, because a desktop launcher has no terminal to show a usage message on.
     std::string strError;

@@ -12,9 +12,11 @@
 #include "command/CommandLine.h"
 #include "app/Commands.h"
 #include "command/ReportView.h"
+#include "command/StoreCommand.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "engine/input/LogFile.h"
 #include "report/ReportPrinter.h"
+#include "store/RunStore.h"
 
 namespace quelbrin {
 namespace {
@@ -40,6 +42,14 @@ bool WriteAll(std::string_view text) {
 }
 
 int RunReport(const CommandLine& cmd) {
+    if (!cmd.strFromDb.empty()) return RunReportFromStore(cmd);
+    // A database that is not ours is refused before any log is read.
+    std::unique_ptr<CRunStore> pStore;
+    if (!cmd.strSaveDb.empty()) {
+        int nExit = kExitOk;
+        pStore = OpenStoreForSave(cmd, &nExit);
+        if (!pStore) return nExit;
+    }
     // Standard input is read as it was given, once (the command line allows one "-"): a pipe or
     // socket as a stream, a file from where it stands.
     std::vector<std::string> vecPaths;
@@ -50,11 +60,17 @@ int RunReport(const CommandLine& cmd) {
     CReportView view(::isatty(STDERR_FILENO) == 1);
     pDoc->SetPrompts(std::make_shared<CConsolePrompts>(view));
     pDoc->AddView(&view);
+    pDoc->SetRecordLogFacts(pStore != nullptr);
     view.OnInitialUpdate();
     if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
     const unsigned nResult = pDoc->m_pAnalyzeThread->Join();
     view.ClearProgress();
     if (nResult != 1) return kExitUnreadable;
+    // The report is printed once the run is saved, so that it never stands for a run that
+    // the database does not hold.
+    if (pStore) {
+        if (const int nExit = SaveRun(cmd, *pStore, *pDoc); nExit != kExitOk) return nExit;
+    }
 
     bool bWritten = true;
     const ReportWriter write = [&](std::string_view text) {

@@ -78,6 +78,7 @@ namespace {
 unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     const bool bSeveralLogs = doc.GetLogPaths().size() > 1;
     CLogInputChain input(doc.GetLogPaths());
+    if (doc.RecordsLogFacts()) input.RecordFacts();
     if (!input.Open()) {
         view.ShowMessage(res::kFileOpenError);
         return 0;
@@ -85,6 +86,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     const ProgressScale progress(input.Size());
 
     doc.ResetStatistics();
+    doc.m_vecLogFacts.clear();
     view.SetProgressRange(progress(progress.nSize));
     view.Refresh(kHintRunStarted);
 
@@ -137,6 +139,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
 
     view.SetProgressPos(progress(progress.nSize));
     view.SetLineText(CDecimalText(n));
+    doc.m_vecLogFacts = input.TakeFacts();
     view.Refresh(kHintRunFinished);
     // A stop that came during the refill (File New, closing the window) cut it short: the run
     // was stopped, not finished.
