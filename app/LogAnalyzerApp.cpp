@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "app/AboutDlg.h"
-#include "command/CommandLine.h"
 #include "app/FileDrop.h"
 #include "app/MainFrame.h"
 #include "engine/run/LogAnalyzerDoc.h"
@@ -44,7 +43,7 @@ CLogAnalyzerApp::CLogAnalyzerApp() : m_recentFiles(res::kMaxRecentFiles) {
 
 CLogAnalyzerApp::~CLogAnalyzerApp() = default;
 
-bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
+bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
     LoadStdProfileSettings();
 
     m_pDocument = CLogAnalyzerDoc::Create();
@@ -71,11 +70,9 @@ bool CLogAnalyzerApp::InitInstance(int argc, const char* const* argv) {
     });
     UpdateRecentFileMenu();
 
-    // The window ignores options it does not know: a launcher has no terminal for a usage text.
-    const CommandLine cmd = ParseCommandLine(argc, argv);
-    if (cmd.vecLogs.empty()) {
+    if (vecLogs.empty()) {
         OnFileNew();
-    } else if (!OpenDocumentFiles(cmd.vecLogs)) {
+    } else if (!OpenDocumentFiles(vecLogs)) {
         return false;
     }
     m_pMainWnd->show();

@@ -25,10 +25,10 @@ public:
     CLogAnalyzerApp();
     ~CLogAnalyzerApp() override;
 
-    // Start-up: loads the settings, creates document, frame and view, and processes the command
-    // line (argv[0] being the program): no log makes a new document, a log opens it. False when
-    // that fails; the program then ends.
-    bool InitInstance(int argc, const char* const* argv);
+    // Start-up: loads the settings, creates document, frame and view, and opens the command
+    // line's logs: none makes a new document, one or several open as one run. False when that
+    // fails; the program then ends.
+    bool InitInstance(const std::vector<std::string>& vecLogs);
     // Writes the settings back where they differ from what the settings file holds: every change
     // was written when it was made, so an ordinary close writes nothing and waits on no disk.
     void ExitInstance();

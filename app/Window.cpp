@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command/CommandLine.h"
-#include "app/Commands.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
+#include "app/Window.h"
+#include "command/CommandLine.h"
+#include "command/Commands.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "res/Strings.h"
 #include "ui/LogAnalyzerView.h"
@@ -86,7 +87,7 @@ int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollR
 
 }  // namespace
 
-int RunWindow(int argc, char** argv) {
+int RunWindow(const CommandLine& cmd, const char* pszProgram) {
     if (!HasDisplay()) {
         std::fputs(
             "quelbrin: no display to show the window on (DISPLAY is not set); "
@@ -94,18 +95,23 @@ int RunWindow(int argc, char** argv) {
             stderr);
         return kExitUsage;
     }
-    QApplication app(argc, argv);
+    // Qt sees the program and its own options only; it keeps argc and argv for its lifetime.
+    std::vector<std::string> vecArgs{pszProgram};
+    vecArgs.insert(vecArgs.end(), cmd.vecToolkitArgs.begin(), cmd.vecToolkitArgs.end());
+    std::vector<char*> vecArgv;
+    for (std::string& strArg : vecArgs) vecArgv.push_back(strArg.data());
+    vecArgv.push_back(nullptr);
+    int argc = static_cast<int>(vecArgs.size());
+    QApplication app(argc, vecArgv.data());
     QApplication::setOrganizationName(QString::fromUtf8(res::kAppName));
     QApplication::setApplicationName(QString::fromUtf8(res::kAppName));
     QApplication::setApplicationVersion(QStringLiteral(QUELBRIN_VERSION));
     InstallTranslations(app);
 
-    // QApplication has taken its own options (-platform, -style, …) out of argv by now.
-    const CommandLine cmd = ParseCommandLine(argc, argv);
     const QString strScreenshot = FromFileName(cmd.strScreenshot);
 
     CLogAnalyzerApp theApp;
-    if (!theApp.InitInstance(argc, argv)) return kExitUnreadable;
+    if (!theApp.InitInstance(cmd.vecLogs)) return kExitUnreadable;
     const int nResult = strScreenshot.isEmpty()
                             ? QApplication::exec()
                             : SaveScreenshot(theApp, strScreenshot, cmd.bScrollRight);

@@ -54,6 +54,28 @@ bool IsStandardInput(const std::string& strLog) {
     return strLog == "-" || strLog == kStandardInputPath;
 }
 
+// Qt's own command-line options, which it takes out of argv itself: those followed by a value,
+// then those that stand alone. Either form, "-style x" or "-style=x", with one dash or two.
+constexpr std::string_view kToolkitValueOptions[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+    "display",     "geometry",           "title",         "name",   "visual",
+    "fontengine",
+};
+constexpr std::string_view kToolkitFlagOptions[] = {
+    "reverse", "widgetcount", "nograb", "dograb", "sync", "qmljsdebugger",
+};
+
+// The option's name without its dashes and any "=value".
+std::string_view ToolkitOptionName(std::string_view arg) {
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    return arg.substr(0, arg.find('='));
+}
+
+bool IsIn(std::string_view name, const auto& names) {
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -100,6 +122,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             cmd.bReplace = true;
         } else if (arg == "--scroll-right") {
             cmd.bScrollRight = true;
+        } else if (const std::string_view name = ToolkitOptionName(arg);
+                   IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {
+            cmd.vecToolkitArgs.emplace_back(arg);
+            const bool bNeedsValue =
+                IsIn(name, kToolkitValueOptions) && arg.find('=') == std::string_view::npos;
+            if (bNeedsValue && i + 1 < argc) cmd.vecToolkitArgs.emplace_back(argv[++i]);
         } else {
             fail("unknown option '" + std::string(arg) + "'");
         }
@@ -126,6 +154,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (cmd.vecLogs.empty()) {
             fail("no log given");
         }
+        if (!cmd.vecToolkitArgs.empty())
+            fail("'" + cmd.vecToolkitArgs.front() + "' is an option of the window");
         // Standard input can be read once: a second "-" would find it at its end (or, for a
         // file, reopened, count it twice).
         if (std::count_if(cmd.vecLogs.begin(), cmd.vecLogs.end(), IsStandardInput) > 1)

@@ -21,6 +21,9 @@ struct CommandLine {
     std::string strLabel;
     bool bLabel = false;
     bool bReplace = false;
+    // The toolkit's own options (-platform offscreen, -style …), in their order, each with its
+    // value: the window hands them to Qt; the report command refuses them.
+    std::vector<std::string> vecToolkitArgs;
     // The first usage error. Only the report command reports it: the window ignores what it does
     // not know, because a desktop launcher has no terminal to show a usage message on.
     std::string strError;

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "command/CommandLine.h"
-#include "app/Commands.h"
+#include "command/Commands.h"
 #include "command/ReportView.h"
 #include "command/StoreCommand.h"
-#include "engine/run/LogAnalyzerDoc.h"
 #include "engine/input/LogFile.h"
+#include "engine/run/LogAnalyzerDoc.h"
+#include "report/Messages.h"
 #include "report/ReportPrinter.h"
 #include "store/RunStore.h"
 
@@ -23,9 +24,11 @@ namespace {
 
 // The framework's prompts on a terminal: warnings go to standard error, questions are answered
 // No (nothing is ever asked while the command runs).
-class CConsolePrompts final : public IDocumentPrompts {
+class CConsolePrompts final : public CTextPrompts {
 public:
     explicit CConsolePrompts(CReportView& view) : m_view(view) {}
+
+protected:
     void ShowWarning(std::string_view text) override {
         m_view.ClearProgress();
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());

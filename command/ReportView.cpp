@@ -5,6 +5,7 @@
 
 #include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
+#include "report/Messages.h"
 
 namespace quelbrin {
 
@@ -19,7 +20,9 @@ public:
     void SetLineText(std::string_view text) override { m_view.m_form.strLine = text; }
     void SetMalformedText(std::string_view text) override { m_view.m_form.strMalformed = text; }
     void Refresh(int nHint) override { m_view.OnUpdate(nullptr, nHint); }
-    void ShowMessage(std::string_view text) override { m_view.ShowMessage(text); }
+    void ShowFailure(const RunFailure& failure) override {
+        m_view.ShowMessage(DescribeRunFailure(failure));
+    }
 
 private:
     CReportView& m_view;

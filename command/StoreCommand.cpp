@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Commands.h"
 #include "command/CommandLine.h"
+#include "command/Commands.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "engine/tables/LogStatistics.h"

@@ -45,7 +45,7 @@ std::string UtcNow() {
 
 // A bound of the filter as the options hold it, in the form --since and --until take.
 std::string FormatBound(const TimeBound& bound) {
-    LogTime time{bound.nSeconds, bound.nOffsetMinutes.value_or(0)};
+    LineTime time{bound.nSeconds, bound.nOffsetMinutes.value_or(0)};
     std::string text = FormatLogTime(time);
     if (!bound.nOffsetMinutes) text.resize(text.size() - 6);  // the wall clock alone
     return text;
@@ -79,12 +79,12 @@ std::int64_t PragmaInt(sqlite3* pDb, const char* szSql) {
     return stmt.Step() ? stmt.Int(0) : 0;
 }
 
-std::optional<LogTime> TimeOf(const CStatement& stmt, int nLocal, int nOffset) {
+std::optional<LineTime> TimeOf(const CStatement& stmt, int nLocal, int nOffset) {
     if (stmt.IsNull(nLocal) || stmt.IsNull(nOffset)) return std::nullopt;
-    return LogTime{stmt.Int(nLocal), static_cast<std::int32_t>(stmt.Int(nOffset))};
+    return LineTime{stmt.Int(nLocal), static_cast<std::int32_t>(stmt.Int(nOffset))};
 }
 
-void BindTime(CStatement& stmt, int nLocal, int nOffset, const std::optional<LogTime>& time) {
+void BindTime(CStatement& stmt, int nLocal, int nOffset, const std::optional<LineTime>& time) {
     if (time) {
         stmt.Bind(nLocal, time->nLocal).Bind(nOffset, std::int64_t{time->nOffsetMinutes});
     } else {
@@ -94,7 +94,7 @@ void BindTime(CStatement& stmt, int nLocal, int nOffset, const std::optional<Log
 
 // Whether a time lies after (or at) a bound of the filter: instants when the bound has an offset,
 // wall clocks when it does not, as the filter of a run compares each line.
-bool AtOrAfter(const LogTime& time, const TimeBound& bound) {
+bool AtOrAfter(const LineTime& time, const TimeBound& bound) {
     if (bound.nOffsetMinutes)
         return time.Instant() >= bound.nSeconds - std::int64_t{*bound.nOffsetMinutes} * 60;
     return time.nLocal >= bound.nSeconds;
@@ -279,11 +279,11 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
     }
 
     // The run's span: its logs' first and last lines.
-    std::optional<LogTime> first;
-    std::optional<LogTime> last;
+    std::optional<LineTime> first;
+    std::optional<LineTime> last;
     struct LogTimes {
-        std::optional<LogTime> first;
-        std::optional<LogTime> last;
+        std::optional<LineTime> first;
+        std::optional<LineTime> last;
     };
     std::vector<LogTimes> vecTimes;
     for (const LogFacts& log : logs) {

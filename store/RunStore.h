@@ -13,7 +13,7 @@
 #include "engine/input/LogFacts.h"
 #include "engine/run/AnalysisOptions.h"
 #include "engine/util/ExactSum.h"
-#include "store/LogTime.h"
+#include "store/LineTime.h"
 
 namespace quelbrin {
 
@@ -55,8 +55,8 @@ struct SavedLog {
     std::optional<std::int64_t> nModified;  // Unix seconds
     std::int64_t nTextBytes = 0;
     std::string strFingerprint;  // 32 hexadecimal digits
-    std::optional<LogTime> first;
-    std::optional<LogTime> last;
+    std::optional<LineTime> first;
+    std::optional<LineTime> last;
 };
 
 // A saved run as the store lists it, without its tables.
@@ -72,8 +72,8 @@ struct SavedRun {
     unsigned nPanels = 0;
     bool bKeepQuery = false;
     std::int64_t nNoTime = 0;
-    std::optional<LogTime> first;  // the time of its earliest line, as far as known
-    std::optional<LogTime> last;
+    std::optional<LineTime> first;  // the time of its earliest line, as far as known
+    std::optional<LineTime> last;
     std::vector<std::pair<std::string, std::string>> vecFilter;  // (kind, value)
     std::vector<SavedLog> vecLogs;
 };

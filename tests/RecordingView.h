@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/run/AnalysisView.h"
+#include "report/Messages.h"
 
 namespace quelbrin {
 
@@ -17,7 +18,7 @@ public:
     void SetLineText(std::string_view t) override { Add("line " + std::string(t)); }
     void SetMalformedText(std::string_view t) override { Add("bad " + std::string(t)); }
     void Refresh(int hint) override { Add("refresh " + std::to_string(hint)); }
-    void ShowMessage(std::string_view t) override { Add("message " + std::string(t)); }
+    void ShowFailure(const RunFailure& f) override { Add("message " + DescribeRunFailure(f)); }
 
     std::vector<std::string> Ops() const {
         std::lock_guard lock(m_mutex);

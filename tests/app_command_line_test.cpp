@@ -77,6 +77,23 @@ TEST(CommandLine, TakesTheScreenshotFileOfTheWindow) {
     EXPECT_TRUE(scrolled.strError.empty());
 }
 
+TEST(CommandLine, HandsTheToolkitItsOwnOptionsWithTheirValues) {
+    // Qt's options are taken out of the window's logs: "-style fusion" must not open "fusion".
+    const CommandLine cmd = Parse({"-platform", "offscreen", "a.log", "--style=fusion", "-reverse",
+                                   "-qwindowtitle", "t", "b.log"});
+    EXPECT_EQ(cmd.mode, CommandLine::Mode::kWindow);
+    EXPECT_EQ(cmd.vecLogs, (std::vector<std::string>{"a.log", "b.log"}));
+    EXPECT_EQ(cmd.vecToolkitArgs,
+              (std::vector<std::string>{"-platform", "offscreen", "--style=fusion", "-reverse",
+                                        "-qwindowtitle", "t"}));
+    EXPECT_TRUE(cmd.strError.empty());
+    // After "--" it is a log; the report command has no toolkit and refuses its options.
+    EXPECT_EQ(Parse({"--", "-style", "a.log"}).vecLogs,
+              (std::vector<std::string>{"-style", "a.log"}));
+    EXPECT_NE(Parse({"--report", "-style", "fusion", "a.log"}).strError.find("-style"),
+              std::string::npos);
+}
+
 TEST(CommandLine, KeepsTheBytesOfAFileName) {
     const CommandLine cmd = Parse({"--report", "\xff\xfe.log"});
     EXPECT_EQ(cmd.vecLogs, std::vector<std::string>{"\xff\xfe.log"});

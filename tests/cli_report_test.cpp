@@ -15,12 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "RealData.h"
+
 namespace quelbrin {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(QUELBRIN_SOURCE_DIR) / "tests/fixtures/report";
+const fs::path kFixtures = fs::path(QUELBRIN_SOURCE_DIR) / "tests/golden";
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -449,7 +451,7 @@ TEST_F(ReportCommand, AReportThatCannotBeWrittenHasItsOwnStatus) {
 // Every real log gives the same records read plain, as .gz and as .zst.
 TEST_F(ReportCommand, CompressedRealLogsPrintTheirPlainRecords) {
     const fs::path real = QUELBRIN_REAL_DATA_DIR;
-    if (!fs::exists(real)) GTEST_SKIP() << "no real logs beside the checkout: " << real;
+    QUELBRIN_NEED_REAL_DATA(real);
     int nLogs = 0;
     for (const auto& entry : fs::directory_iterator(real)) {
         if (entry.path().extension() != ".log") continue;
@@ -511,7 +513,7 @@ long long TsvValue(const std::string& tsv, const std::string& name) {
 // requests and malformed lines that each counts alone.
 TEST_F(ReportCommand, RealLogsTogetherCountWhatEachCountsAlone) {
     const fs::path real = QUELBRIN_REAL_DATA_DIR;
-    if (!fs::exists(real)) GTEST_SKIP() << "no real logs beside the checkout: " << real;
+    QUELBRIN_NEED_REAL_DATA(real);
     std::string strAll;
     long long nLines = 0;
     long long nRequests = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "RealData.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
 
@@ -43,8 +44,7 @@ class RealLogTest : public testing::TestWithParam<RealLog> {};
 TEST_P(RealLogTest, EveryLineIsCountedAsItsProvenanceSays) {
     const RealLog& log = GetParam();
     const std::filesystem::path path = std::filesystem::path(QUELBRIN_REAL_DATA_DIR) / log.file;
-    if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "no real logs beside the checkout: " << path;
+    QUELBRIN_NEED_REAL_DATA(path);
 
     auto pDoc = CLogAnalyzerDoc::Create();
     pDoc->SetPathName(path.string());

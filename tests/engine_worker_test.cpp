@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "FormRecords.h"
 #include "RecordingView.h"
+#include "engine/input/LogReader.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
-#include "engine/input/LogReader.h"
 #include "report/FormSnapshot.h"
 #include "res/Strings.h"
 
@@ -171,7 +174,7 @@ TEST_F(WorkerTest, FilesThatCannotBeReadChangeNothing) {
 TEST_F(WorkerTest, AStreamIsReadToItsEnd) {
     const fs::path fifo = m_dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string content = Lines(1, 20000);
+    const std::string content = "malformed first\n" + Lines(1, 20000) + "malformed last";
     std::thread writer([&] {
         std::ofstream out(fifo, std::ios::binary);
         for (std::size_t i = 0; i < content.size(); i += 4096)
@@ -179,31 +182,128 @@ TEST_F(WorkerTest, AStreamIsReadToItsEnd) {
     });
     EXPECT_EQ(Run(*m_pDoc, fifo.string()), 1u);
     writer.join();
-    EXPECT_EQ(m_pDoc->m_nRequests, 20000);
     EXPECT_EQ(m_view.Ops().front(), "range 0");  // a stream has no size to measure
+    // Counters, both tables and the malformed lines, as the same text read from a file gives.
+    const std::string strFromStream = test::FormRecords(*m_pDoc);
+    auto pFromFile = CLogAnalyzerDoc::Create();
+    ASSERT_EQ(Run(*pFromFile, Write("file.log", content)), 1u);
+    EXPECT_EQ(pFromFile->m_nRequests, 20000);
+    EXPECT_EQ(strFromStream, test::FormRecords(*pFromFile));
 }
 
-// Every wait of a run gives way to a stop: a pipe that stays silent, a FIFO that nobody ever
-// opens for writing, and a stream that delivers data without end and without a line feed.
+// Opens once: the first Open counts the latch down, later ones do nothing.
+class COnceGate {
+public:
+    void Open() {
+        if (!m_bOpened.exchange(true)) m_latch.count_down();
+    }
+    void Wait() { m_latch.wait(); }
+
+private:
+    std::atomic<bool> m_bOpened{false};
+    std::latch m_latch{1};
+};
+
+// The document's view, opening gates as the run reaches its steps: the run has started (its
+// logs are open and the reader reads), and it has counted the 300th line.
+class CGateView final : public CView, public CNullAnalysisView {
+public:
+    void OnUpdate(CView*, int) override {}
+    std::shared_ptr<IAnalysisView> GetAnalysisView() override {
+        return std::shared_ptr<IAnalysisView>(std::shared_ptr<void>(), this);
+    }
+    void Refresh(int nHint) override {
+        if (nHint == kHintRunStarted) m_started.Open();
+    }
+    void SetLineText(std::string_view text) override {
+        if (text == "300") m_counted300.Open();
+    }
+    COnceGate m_started;
+    COnceGate m_counted300;
+};
+
+// Opens when the file at `path` is next opened by anyone: the kernel reports each open.
+class COpenedGate {
+public:
+    explicit COpenedGate(const fs::path& path) : m_fd(::inotify_init1(IN_CLOEXEC)) {
+        m_bWatching = m_fd >= 0 && ::inotify_add_watch(m_fd, path.c_str(), IN_OPEN) >= 0;
+    }
+    ~COpenedGate() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    COpenedGate(const COpenedGate&) = delete;
+    COpenedGate& operator=(const COpenedGate&) = delete;
+
+    bool IsWatching() const { return m_bWatching; }
+    // Blocks until the open.
+    bool Wait() const {
+        alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+        return ::read(m_fd, events, sizeof events) > 0;
+    }
+
+private:
+    int m_fd;
+    bool m_bWatching = false;
+};
+
+// Every wait of a run gives way to a stop: a pipe that stays silent from the start or after some
+// lines, a FIFO that nobody ever opens for writing, and a stream that delivers data without end
+// and without a line feed. The stop comes once a gate shows the run waiting there.
 TEST_F(WorkerTest, AStopReachesAWorkerOnAnyStream) {
     const fs::path silent = m_dir / "silent";
     const fs::path unopened = m_dir / "unopened";
-    ASSERT_EQ(::mkfifo(silent.c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(unopened.c_str(), 0600), 0);
-    // Hold the writing end open without writing, so the worker waits for data.
-    const int fdWriter = ::open(silent.c_str(), O_RDWR);
-    ASSERT_GE(fdWriter, 0);
-    for (const fs::path& path : {silent, unopened, fs::path("/dev/zero")}) {
-        SCOPED_TRACE(path);
+    const fs::path paused = m_dir / "paused";
+    for (const fs::path& fifo : {silent, unopened, paused})
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Hold the writing ends open, so the run waits for data: none on `silent`, 300 lines on
+    // `paused` (small enough for the pipe's buffer).
+    const int fdSilent = ::open(silent.c_str(), O_RDWR | O_CLOEXEC);
+    const int fdPaused = ::open(paused.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fdSilent, 0);
+    ASSERT_GE(fdPaused, 0);
+    const std::string strPaused = Lines(1, 300);
+    ASSERT_EQ(::write(fdPaused, strPaused.data(), strPaused.size()),
+              static_cast<ssize_t>(strPaused.size()));
+    enum class Gate { kOpened, kStarted, kCounted300 };
+    const struct {
+        fs::path path;
+        Gate gate;
+    } cases[] = {
+        // The run opens the FIFO and waits for its first bytes before it can start.
+        {silent, Gate::kOpened},
+        {unopened, Gate::kOpened},
+        // It has counted every line there is and waits for more.
+        {paused, Gate::kCounted300},
+        // The reader reads on and on.
+        {"/dev/zero", Gate::kStarted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         const auto pDoc = CLogAnalyzerDoc::Create();
-        ASSERT_TRUE(pDoc->OnOpenDocument(path.string()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        CGateView view;
+        pDoc->AddView(&view);
+        const COpenedGate opened(c.path);
+        ASSERT_TRUE(opened.IsWatching());
+        ASSERT_TRUE(pDoc->OnOpenDocument(c.path.string()));
+        switch (c.gate) {
+            case Gate::kOpened:
+                ASSERT_TRUE(opened.Wait());
+                break;
+            case Gate::kStarted:
+                view.m_started.Wait();
+                break;
+            case Gate::kCounted300:
+                view.m_counted300.Wait();
+                break;
+        }
         EXPECT_TRUE(pDoc->IsAnalysisRunning());
         pDoc->m_bStop = true;
-        EXPECT_TRUE(pDoc->m_pAnalyzeThread->WaitFor(std::chrono::seconds(5)));
-        EXPECT_EQ(pDoc->m_pAnalyzeThread->ExitCode(), 0u);
+        // Returns only if the stop reached the run.
+        EXPECT_EQ(pDoc->m_pAnalyzeThread->Join(), 0u);
+        pDoc->RemoveView(&view);
     }
-    ::close(fdWriter);
+    ::close(fdSilent);
+    ::close(fdPaused);
 }
 
 // A line longer than the cap is one malformed line, read past without being kept; a line of

@@ -21,7 +21,7 @@
 
 #include "engine/input/LogFacts.h"
 #include "engine/tables/LogStatistics.h"
-#include "store/LogTime.h"
+#include "store/LineTime.h"
 #include "store/RunStore.h"
 #include "store/StoreSchema.h"
 

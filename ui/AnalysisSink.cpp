@@ -159,10 +159,9 @@ void CAnalysisSink::Refresh(int nHint) {
     QueueInOrder([pForm](IAnalysisTarget& target) { target.ApplySnapshot(*pForm); });
 }
 
-void CAnalysisSink::ShowMessage(std::string_view text) {
+void CAnalysisSink::ShowFailure(const RunFailure& failure) {
     std::lock_guard lock(m_mutex);
-    QueueInOrder(
-        [strText = std::string(text)](IAnalysisTarget& target) { target.ApplyMessage(strText); });
+    QueueInOrder([failure](IAnalysisTarget& target) { target.ApplyFailure(failure); });
 }
 
 }  // namespace quelbrin

@@ -28,7 +28,7 @@ public:
     virtual void ApplyLineText(const std::string& text) = 0;
     virtual void ApplyMalformedText(const std::string& text) = 0;
     virtual void ApplySnapshot(FormSnapshot& form) = 0;
-    virtual void ApplyMessage(const std::string& text) = 0;
+    virtual void ApplyFailure(const RunFailure& failure) = 0;
 };
 
 // Carries the worker's view operations to the GUI thread without ever waiting for it. Every
@@ -65,7 +65,7 @@ public:
     void SetLineText(std::string_view text) override;
     void SetMalformedText(std::string_view text) override;
     void Refresh(int nHint) override;
-    void ShowMessage(std::string_view text) override;
+    void ShowFailure(const RunFailure& failure) override;
 
 private:
     explicit CAnalysisSink(IAnalysisTarget* pTarget) : m_pTarget(pTarget) {}

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/run/LogAnalyzerDoc.h"
+#include "report/Messages.h"
 #include "report/TableRefill.h"
 #include "res/FormTemplate.h"
 #include "res/Strings.h"
@@ -162,12 +163,13 @@ void CLogAnalyzerView::ApplySnapshot(FormSnapshot& form) {
     Label(res::IDC_HOST_CAPTION)->setText(ToQString(form.strHostCaption));
 }
 
-void CLogAnalyzerView::ApplyMessage(const std::string& text) {
+void CLogAnalyzerView::ApplyFailure(const RunFailure& failure) {
     CLogAnalyzerDoc* pDoc = GetDocument();
     if (pDoc != nullptr && pDoc->GetPrompts() != nullptr) {
-        pDoc->GetPrompts()->ShowWarning(text);
+        pDoc->GetPrompts()->ShowRunFailure(failure);
     } else {
-        QMessageBox::warning(window(), QString::fromUtf8(res::kAppName), ToQString(text));
+        QMessageBox::warning(window(), QString::fromUtf8(res::kAppName),
+                             ToQString(DescribeRunFailure(failure)));
     }
 }
 

@@ -52,7 +52,7 @@ private:
     void ApplyLineText(const std::string& text) override;
     void ApplyMalformedText(const std::string& text) override;
     void ApplySnapshot(FormSnapshot& form) override;
-    void ApplyMessage(const std::string& text) override;
+    void ApplyFailure(const RunFailure& failure) override;
 
     QWidget* m_pForm = nullptr;
     std::map<int, QWidget*> m_mapControls;

@@ -7,9 +7,10 @@
 
 namespace quelbrin {
 
-CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop)
+CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop, std::size_t nBlockSize)
     : m_source(source),
       m_bStop(bStop),
+      m_nBlockSize(std::max<std::size_t>(nBlockSize, 1)),
       m_shouldStop([this] { return m_bCancelled.load() || m_bStop.load(); }),
       m_thread([this] { ReadLoop(); }) {}
 
@@ -34,7 +35,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
     // Room for the carried start of a line and then some; a block that grew for a long line
     // earlier is given back, so that memory follows the lines being read now.
     const std::size_t nWanted =
-        std::max(kBlockSize, std::min(2 * m_vecCarry.size(), kMaxLineBytes + 1));
+        std::max(m_nBlockSize, std::min(2 * m_vecCarry.size(), kMaxLineBytes + 1));
     if (block.nCapacity < nWanted || block.nCapacity > 2 * nWanted) {
         block.pData.reset();
         block.pData = std::make_unique_for_overwrite<char[]>(nWanted);

@@ -59,8 +59,11 @@ public:
         enum class State { kRead, kSplitting, kSplit } state = State::kRead;
     };
 
-    // Starts reading `source`. A stream waiting for data gives up once bStop is set.
-    CLogReader(ILogSource& source, const std::atomic<bool>& bStop);
+    // Starts reading `source` in blocks of nBlockSize bytes (more while a line is longer). A
+    // stream waiting for data gives up once bStop is set. Small blocks put many block boundaries
+    // into a small input, which is how the tests reach the carry-over between blocks.
+    CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
+               std::size_t nBlockSize = kBlockSize);
     // Stops the reading thread and waits for it.
     ~CLogReader();
     CLogReader(const CLogReader&) = delete;
@@ -98,6 +101,7 @@ private:
 
     ILogSource& m_source;
     const std::atomic<bool>& m_bStop;
+    const std::size_t m_nBlockSize;
     std::atomic<bool> m_bCancelled{false};
     // Asked by every read: the run was stopped, or this reader is going away.
     const std::function<bool()> m_shouldStop;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/run/Failures.h"
+
 namespace quelbrin {
 
 // Hints of a view update.
@@ -27,8 +29,8 @@ public:
     // The view's update with a hint. For kHintRunFinished and kHintRunFailed the implementation
     // reads the statistics on the calling (worker) thread, where nothing else writes them.
     virtual void Refresh(int nHint) = 0;
-    // A message box with an OK button and a warning icon.
-    virtual void ShowMessage(std::string_view text) = 0;
+    // The run failed: a message box with an OK button and a warning icon, after the refresh.
+    virtual void ShowFailure(const RunFailure& failure) = 0;
 };
 
 // Ignores every report: the worker's stand-in when a document has no view, so that its loop
@@ -40,7 +42,7 @@ public:
     void SetLineText(std::string_view) override {}
     void SetMalformedText(std::string_view) override {}
     void Refresh(int) override {}
-    void ShowMessage(std::string_view) override {}
+    void ShowFailure(const RunFailure&) override {}
 };
 
 }  // namespace quelbrin

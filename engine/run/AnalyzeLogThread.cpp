@@ -1,66 +1,25 @@
 #include "engine/run/AnalyzeLogThread.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "engine/run/AnalysisView.h"
-#include "engine/util/DecimalText.h"
-#include "engine/tables/HostPrefetch.h"
-#include "engine/run/LogAnalyzerDoc.h"
 #include "engine/input/LogDecoder.h"
 #include "engine/input/LogFile.h"
 #include "engine/input/LogInput.h"
 #include "engine/input/LogReader.h"
-#include "res/Strings.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/run/LogAnalyzerDoc.h"
+#include "engine/tables/HostPrefetch.h"
+#include "engine/util/DecimalText.h"
 
 namespace quelbrin {
 namespace {
 
 constexpr std::int64_t kLineTextEvery = 300;
 constexpr std::int64_t kProgressEvery = 3000;
-
-// `path` as a shell reads it back: quoted unless it is plain.
-std::string ShellWord(const std::string& path) {
-    const bool bPlain = !path.empty() && std::all_of(path.begin(), path.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::string_view("/._-+,:@=%").find(c) != std::string_view::npos;
-    });
-    if (bPlain) return path;
-    std::string word = "'";
-    for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return word + "'";
-}
-
-// The message for a zstd frame whose window is beyond the memory bound: what it needs and the
-// command that reads it anyway, decoded by zstd itself into standard input.
-std::string WindowTooLargeMessage(const std::string& path, std::uint64_t nWindow) {
-    int nLog = 0;
-    while (nLog < 63 && (std::uint64_t{1} << nLog) < nWindow) ++nLog;
-    const std::string values[] = {
-        path,
-        std::to_string((nWindow + (1U << 20) - 1) >> 20),
-        std::to_string((std::uint64_t{1} << kZstdWindowLogMax) >> 20),
-        std::to_string(nLog),
-        path == kStandardInputPath ? std::string("-") : ShellWord(path),
-    };
-    // %1 to %5, in one pass: a file name may hold a "%".
-    std::string text;
-    const std::string_view format = res::kZstdWindowTooLarge;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] >= '1' &&
-            format[i + 1] <= '5') {
-            text += values[format[i + 1] - '1'];
-            ++i;
-        } else {
-            text += format[i];
-        }
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -80,7 +39,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     CLogInputChain input(doc.GetLogPaths());
     if (doc.RecordsLogFacts()) input.RecordFacts();
     if (!input.Open()) {
-        view.ShowMessage(res::kFileOpenError);
+        view.ShowFailure({RunFailure::Kind::kOpen, {}, 0});
         return 0;
     }
     const ProgressScale progress(input.Size());
@@ -125,12 +84,12 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
             view.Refresh(kHintRunFailed);
             if (const std::uint64_t nWindow = input.RefusedWindow(); nWindow > 0) {
                 // Not damaged: too large for the memory bound. The message names the file.
-                view.ShowMessage(WindowTooLargeMessage(input.CurrentPath(), nWindow));
+                view.ShowFailure({RunFailure::Kind::kWindowTooLarge, input.CurrentPath(), nWindow});
             } else if (bSeveralLogs) {
                 // Of several logs, the message names the one that failed.
-                view.ShowMessage(std::string(res::kFileReadError) + "\n" + input.CurrentPath());
+                view.ShowFailure({RunFailure::Kind::kRead, input.CurrentPath(), 0});
             } else {
-                view.ShowMessage(res::kFileReadError);
+                view.ShowFailure({RunFailure::Kind::kRead, {}, 0});
             }
             return 0;
         default:
@@ -159,7 +118,7 @@ unsigned AnalyzeLogThread(CLogAnalyzerDoc& doc, IAnalysisView* pView) {
         // a read error does, and the tables keep what they showed.
     }
     try {
-        view.ShowMessage(res::kFileReadError);
+        view.ShowFailure(RunFailure{});
     } catch (...) {
         // Not even the message could be queued: the result still says the run failed.
     }

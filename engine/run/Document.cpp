@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "engine/input/LogFile.h"
-#include "res/Strings.h"
 
 namespace quelbrin {
 
@@ -21,7 +20,7 @@ void CView::OnInitialUpdate() {
     OnUpdate(nullptr, 0);
 }
 
-CDocument::CDocument() : m_strTitle(res::kUntitled) {}
+CDocument::CDocument() = default;
 
 CDocument::~CDocument() {
     for (CView* pView : m_vecViews) pView->m_pDocument = nullptr;
@@ -29,14 +28,14 @@ CDocument::~CDocument() {
 
 bool CDocument::OnNewDocument() {
     m_strPathName.clear();
-    m_strTitle = res::kUntitled;
+    m_strTitle.clear();
     return true;
 }
 
 bool CDocument::OnOpenDocument(const std::string& strPath) {
-    const std::string strError = CheckFileOpensForReading(strPath);
-    if (strError.empty()) return true;
-    if (m_pPrompts) m_pPrompts->ShowWarning(strError);
+    const OpenCheck check = CheckFileOpensForReading(strPath);
+    if (check) return true;
+    if (m_pPrompts) m_pPrompts->ShowOpenFailure(check);
     return false;
 }
 
@@ -68,68 +67,63 @@ void CDocument::UpdateAllViews(CView* pSender, int nHint) {
 
 namespace {
 
-const char* CauseOfOpenError(int nErrno) {
+OpenFailure CauseOfOpenError(int nErrno) {
     switch (nErrno) {
         case ENOENT:
-            return res::kOpenNotFound;
+            return OpenFailure::kNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return res::kOpenBadPath;
+            return OpenFailure::kBadPath;
         case EACCES:
         case EPERM:
         case EISDIR:
-            return res::kOpenAccessDenied;
+            return OpenFailure::kAccessDenied;
         case ETXTBSY:
-            return res::kOpenSharingViolation;
+            return OpenFailure::kSharingViolation;
         default:
-            return res::kOpenUnknownError;
+            return OpenFailure::kUnknown;
     }
 }
 
-// Why standard input cannot be read, or nullptr. It is checked as the program was given it, never
+// Why standard input cannot be read, or kNone. It is checked as the program was given it, never
 // opened again by name.
-const char* CauseForStandardInput() {
+OpenFailure CauseForStandardInput() {
     struct stat st {};
     const int nFlags = ::fcntl(STDIN_FILENO, F_GETFL);
-    if (nFlags < 0 || ::fstat(STDIN_FILENO, &st) != 0) return res::kOpenNotFound;  // closed
-    if (S_ISDIR(st.st_mode) || (nFlags & O_ACCMODE) == O_WRONLY) return res::kOpenAccessDenied;
-    return nullptr;
+    if (nFlags < 0 || ::fstat(STDIN_FILENO, &st) != 0) return OpenFailure::kNotFound;  // closed
+    if (S_ISDIR(st.st_mode) || (nFlags & O_ACCMODE) == O_WRONLY) return OpenFailure::kAccessDenied;
+    return OpenFailure::kNone;
 }
 
 }  // namespace
 
-std::string CheckFileOpensForReading(const std::string& strPath) {
+OpenCheck CheckFileOpensForReading(const std::string& strPath) {
     std::error_code ec;
     std::string strAbsolute = std::filesystem::absolute(strPath, ec).string();
     if (ec) strAbsolute = strPath;
 
-    const char* pszCause = nullptr;
+    OpenFailure cause = OpenFailure::kNone;
     struct stat st {};
     if (strPath.empty()) {
-        pszCause = res::kOpenBadPath;
+        cause = OpenFailure::kBadPath;
     } else if (strPath == kStandardInputPath) {
-        pszCause = CauseForStandardInput();
+        cause = CauseForStandardInput();
     } else if (::stat(strPath.c_str(), &st) != 0) {
-        pszCause = CauseOfOpenError(errno);
+        cause = CauseOfOpenError(errno);
     } else if (S_ISDIR(st.st_mode)) {
         // A directory opens for reading on this platform but holds no text to read.
-        pszCause = res::kOpenAccessDenied;
+        cause = OpenFailure::kAccessDenied;
     } else if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode)) {
         // A pipe is not opened here: a writer could see its only reader go away.
         const int fd = ::open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
-            pszCause = CauseOfOpenError(errno);
+            cause = CauseOfOpenError(errno);
         } else {
             ::close(fd);
         }
     }
-    if (pszCause == nullptr) return {};
-
-    std::string strCause = pszCause;
-    const std::size_t at = strCause.find("%1");
-    strCause.replace(at, 2, strAbsolute);
-    return std::string(res::kOpenFailed) + "\n" + strCause;
+    return {cause, std::move(strAbsolute)};
 }
 
 }  // namespace quelbrin

@@ -5,20 +5,26 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run/Failures.h"
+
 namespace quelbrin {
 
 class CDocument;
 class IAnalysisView;
 
-// Prompts that the framework shows on behalf of a document. The window asks the user; the report
-// command prints the text and answers for itself.
+// Prompts that the framework shows on behalf of a document, as values: the words are chosen by
+// whoever shows them. The window asks the user; the report command prints the text and answers
+// for itself.
 class IDocumentPrompts {
 public:
     virtual ~IDocumentPrompts() = default;
-    // A message box with an OK button and a warning icon.
-    virtual void ShowWarning(std::string_view text) = 0;
-    // A question with Yes and No, No being the default. True for Yes.
-    virtual bool AskYesNo(std::string_view text) = 0;
+    // A file could not be opened: a warning with an OK button.
+    virtual void ShowOpenFailure(const OpenCheck& check) = 0;
+    // A run could not start or failed: a warning with an OK button.
+    virtual void ShowRunFailure(const RunFailure& failure) = 0;
+    // Whether to stop the run in progress (closing while it runs). True for Yes; No is the
+    // default.
+    virtual bool AskToStopRun() = 0;
 };
 
 // A view of a document, updated with a hint. Views are owned by whoever shows them; they attach
@@ -56,6 +62,8 @@ public:
 
     const std::string& GetPathName() const { return m_strPathName; }
     virtual void SetPathName(const std::string& strPath);
+    // The file name of the path, empty while the document is untitled (the window shows its own
+    // word for that).
     const std::string& GetTitle() const { return m_strTitle; }
     void SetTitle(std::string strTitle) { m_strTitle = std::move(strTitle); }
 
@@ -76,9 +84,9 @@ private:
     std::shared_ptr<IDocumentPrompts> m_pPrompts;
 };
 
-// Why a file cannot be opened for reading, as the framework's message for it, or empty when it
-// can. `strPath` is shown as an absolute path; kStandardInputPath is checked as the descriptor the
-// program was given, never by its name.
-std::string CheckFileOpensForReading(const std::string& strPath);
+// Why a file cannot be opened for reading (converts to true when it can), with the path made
+// absolute for the message. kStandardInputPath is checked as the descriptor the program was
+// given, never by its name.
+OpenCheck CheckFileOpensForReading(const std::string& strPath);
 
 }  // namespace quelbrin

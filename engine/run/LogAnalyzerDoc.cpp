@@ -6,7 +6,6 @@
 
 #include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
-#include "res/Strings.h"
 
 namespace quelbrin {
 
@@ -77,7 +76,7 @@ bool CLogAnalyzerDoc::OnOpenDocuments(std::vector<std::string> vecPaths) {
             std::lock_guard lock(m_mutexRun);
             m_bRunWrites = false;
         }
-        if (GetPrompts() != nullptr) GetPrompts()->ShowWarning(res::kFileReadError);
+        if (GetPrompts() != nullptr) GetPrompts()->ShowRunFailure(RunFailure{});
         return false;
     }
     return true;
@@ -85,8 +84,7 @@ bool CLogAnalyzerDoc::OnOpenDocuments(std::vector<std::string> vecPaths) {
 
 bool CLogAnalyzerDoc::CanCloseFrame() {
     if (IsAnalysisRunning()) {
-        if (GetPrompts() == nullptr || !GetPrompts()->AskYesNo(res::kCloseWhileRunning))
-            return false;
+        if (GetPrompts() == nullptr || !GetPrompts()->AskToStopRun()) return false;
         m_bStop = true;
         m_pAnalyzeThread->WaitFor(std::chrono::milliseconds(kCloseWaitMs));
     }

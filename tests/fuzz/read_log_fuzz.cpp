@@ -18,10 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input/LogDecoder.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
-#include "engine/input/LogDecoder.h"
+#include "report/Messages.h"
 #include "res/Strings.h"
 
 namespace {
@@ -34,7 +35,9 @@ void Check(bool bOk) {
 
 class CMessageView final : public quelbrin::CNullAnalysisView {
 public:
-    void ShowMessage(std::string_view text) override { strMessage = text; }
+    void ShowFailure(const quelbrin::RunFailure& failure) override {
+        strMessage = quelbrin::DescribeRunFailure(failure);
+    }
     std::string strMessage;
 };
 

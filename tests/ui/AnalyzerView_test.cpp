@@ -357,7 +357,7 @@ TEST_F(AnalyzerViewTest, ARunsNewRowsArriveInsideAModelReset) {
     QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, m_pView.get(),
                      [&] { seenAtBegin.push_back(model.rowCount()); });
 
-    OpenAndFinish(std::string(QUELBRIN_SOURCE_DIR) + "/tests/fixtures/report/basic.log");
+    OpenAndFinish(std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log");
     ASSERT_NE(model.rowCount(), nOldRows);
     // The reset opened while the model still had the first run's rows.
     ASSERT_EQ(seenAtBegin.size(), 1U);

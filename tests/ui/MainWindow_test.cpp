@@ -28,6 +28,7 @@
 #include "app/AboutDlg.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
+#include "command/CommandLine.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "res/FormTemplate.h"
 #include "res/Resource.h"
@@ -51,7 +52,8 @@ protected:
         pApp->SetPrompts(m_pPrompts);
         std::vector<const char*> argv{"quelbrin"};
         for (const std::string& arg : args) argv.push_back(arg.c_str());
-        EXPECT_EQ(pApp->InitInstance(static_cast<int>(argv.size()), argv.data()), bExpectOk);
+        const CommandLine cmd = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(pApp->InitInstance(cmd.vecLogs), bExpectOk);
         return pApp;
     }
     static std::string Requests(const CLogAnalyzerApp& app) {
@@ -330,7 +332,7 @@ TEST_F(MainWindowTest, ClosingAfterARunAsksNothing) {
 TEST_F(MainWindowTest, RecentFilesSurviveARestartNewestFirst) {
     const std::string strFirst = FixturePath("window.log");
     const std::string strSecond =
-        std::string(QUELBRIN_SOURCE_DIR) + "/tests/fixtures/report/basic.log";
+        std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log";
     {
         auto pApp = Start({});
         ASSERT_TRUE(pApp->OpenDocumentFile(strFirst));

@@ -148,9 +148,7 @@ protected:
                                            bool bExpectOk = true) {
         auto pApp = std::make_unique<CLogAnalyzerApp>();
         pApp->SetPrompts(m_pPrompts);
-        std::vector<const char*> argv{"quelbrin"};
-        for (const std::string& arg : args) argv.push_back(arg.c_str());
-        EXPECT_EQ(pApp->InitInstance(static_cast<int>(argv.size()), argv.data()), bExpectOk);
+        EXPECT_EQ(pApp->InitInstance(args), bExpectOk);
         return pApp;
     }
 

@@ -11,6 +11,7 @@
 
 #include "engine/run/AnalysisView.h"
 #include "engine/tables/LogStatistics.h"
+#include "report/Messages.h"
 #include "ui/AnalysisSink.h"
 
 namespace quelbrin::test {
@@ -27,7 +28,9 @@ public:
         Record("report " + form.strRequests + (form.bHasTables ? " tables " : " ") +
                std::to_string(form.listHost.GetItemCount()));
     }
-    void ApplyMessage(const std::string& text) override { Record("message " + text); }
+    void ApplyFailure(const RunFailure& failure) override {
+        Record("message " + DescribeRunFailure(failure));
+    }
 
     std::vector<std::string> vecEvents;
     bool bAllOnGuiThread = true;
@@ -141,7 +144,7 @@ TEST_F(ViewSinkTest, NothingArrivesAfterDetachEvenWhenQueuedBefore) {
     OnWorker([&] {
         m_pSink->SetProgressRange(10);
         m_pSink->SetLineText("300");
-        m_pSink->ShowMessage("文件打开错误!");
+        m_pSink->ShowFailure({RunFailure::Kind::kOpen, {}, 0});
     });
     m_pSink->Detach();
     OnWorker([&] {

@@ -21,9 +21,7 @@ protected:
     std::unique_ptr<CLogAnalyzerApp> Start(const std::vector<std::string>& args) {
         auto pApp = std::make_unique<CLogAnalyzerApp>();
         pApp->SetPrompts(m_pPrompts);
-        std::vector<const char*> argv{"quelbrin"};
-        for (const std::string& arg : args) argv.push_back(arg.c_str());
-        EXPECT_TRUE(pApp->InitInstance(static_cast<int>(argv.size()), argv.data()));
+        EXPECT_TRUE(pApp->InitInstance(args));
         return pApp;
     }
 
@@ -91,7 +89,7 @@ TEST_F(WindowCloseTest, ClosingTheIdleWindowWritesNoSettings) {
 TEST_F(WindowCloseTest, OnlyAChangedRecentListIsWritten) {
     const std::string strFirst = FixturePath("window.log");
     const std::string strSecond =
-        std::string(QUELBRIN_SOURCE_DIR) + "/tests/fixtures/report/basic.log";
+        std::string(QUELBRIN_SOURCE_DIR) + "/tests/golden/basic.log";
     auto pApp = Start({strFirst});
     FinishRun(*pApp->GetDocument());
     {

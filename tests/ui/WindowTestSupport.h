@@ -17,11 +17,12 @@
 
 #include "engine/run/Document.h"
 #include "engine/run/LogAnalyzerDoc.h"
+#include "report/Messages.h"
 
 namespace quelbrin::test {
 
 // Answers the document's questions from a script and records what it was asked and told.
-class CScriptedPrompts final : public IDocumentPrompts {
+class CScriptedPrompts final : public CTextPrompts {
 public:
     void ShowWarning(std::string_view text) override { vecWarnings.emplace_back(text); }
     bool AskYesNo(std::string_view text) override {

@@ -15,7 +15,5 @@ enum : int {
 
 // `quelbrin --report …`, `--help` and `--version`: everything that runs without a window.
 int RunReportCommand(const CommandLine& cmd);
-// The window, with an optional log to open. Qt takes its own options out of argv first.
-int RunWindow(int argc, char** argv);
 
 }  // namespace quelbrin

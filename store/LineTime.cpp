@@ -1,4 +1,4 @@
-#include "store/LogTime.h"
+#include "store/LineTime.h"
 
 #include <array>
 #include <cstdio>
@@ -51,7 +51,7 @@ std::int64_t CivilSeconds(std::int64_t nYear, unsigned nMonth, unsigned nDay, un
     return nDays * 86400 + nHour * 3600 + nMinute * 60 + nSecond;
 }
 
-std::optional<LogTime> ParseLogLineTime(std::string_view line) {
+std::optional<LineTime> ParseLogLineTime(std::string_view line) {
     const std::size_t nOpen = line.find('[');
     if (nOpen == std::string_view::npos) return std::nullopt;
     const std::size_t nClose = line.find(']', nOpen);
@@ -74,14 +74,14 @@ std::optional<LogTime> ParseLogLineTime(std::string_view line) {
         nMinute > 59 || nSecond > 60 || nZoneM > 59) {
         return std::nullopt;
     }
-    LogTime time;
+    LineTime time;
     time.nLocal = CivilSeconds(nYear, static_cast<unsigned>(nMonth), nDay, nHour, nMinute, nSecond);
     const auto nOffset = static_cast<std::int32_t>(nZoneH * 60 + nZoneM);
     time.nOffsetMinutes = t[21] == '-' ? -nOffset : nOffset;
     return time;
 }
 
-std::optional<LogTime> FirstLogTime(std::string_view head, bool bWhole) {
+std::optional<LineTime> FirstLogTime(std::string_view head, bool bWhole) {
     std::size_t nStart = 0;
     while (nStart < head.size()) {
         const std::size_t nEnd = head.find('\n', nStart);
@@ -94,7 +94,7 @@ std::optional<LogTime> FirstLogTime(std::string_view head, bool bWhole) {
     return std::nullopt;
 }
 
-std::optional<LogTime> LastLogTime(std::string_view tail, bool bWhole) {
+std::optional<LineTime> LastLogTime(std::string_view tail, bool bWhole) {
     std::size_t nEnd = tail.size();
     if (nEnd > 0 && tail[nEnd - 1] == '\n') --nEnd;
     while (true) {
@@ -107,7 +107,7 @@ std::optional<LogTime> LastLogTime(std::string_view tail, bool bWhole) {
     }
 }
 
-std::string FormatLogTime(const LogTime& time) {
+std::string FormatLogTime(const LineTime& time) {
     std::int64_t nDays = time.nLocal / 86400;
     std::int64_t nSeconds = time.nLocal % 86400;
     if (nSeconds < 0) {
