@@ -192,6 +192,9 @@ std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode
             CStatement wal(pDb, "PRAGMA journal_mode = WAL");
             wal.Step();
             Execute(pDb, "PRAGMA synchronous = FULL");
+            // A save writes every row of a run in one transaction: room for its pages, so that
+            // they are not written out to the log and read back while it goes.
+            Execute(pDb, "PRAGMA cache_size = -65536");
         }
     } catch (const CSqlError& e) {
         RollBack(pDb);
@@ -376,7 +379,7 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
             const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
             const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
             insert.Bind(1, nRunId)
-                .Bind(2, entry.host)
+                .BindStatic(2, entry.host)
                 .Bind(3, static_cast<std::int64_t>(entry.counts.nHits))
                 .Bind(4, sum.nLow)
                 .Bind(5, sum.nHigh);

@@ -30,6 +30,13 @@ CStatement& CStatement::Bind(int nParam, std::string_view text) {
     return *this;
 }
 
+CStatement& CStatement::BindStatic(int nParam, std::string_view text) {
+    const int nCode = sqlite3_bind_text64(m_pStmt, nParam, text.data(), text.size(),
+                                          SQLITE_STATIC, SQLITE_UTF8);
+    if (nCode != SQLITE_OK) throw CSqlError(m_pDb, nCode);
+    return *this;
+}
+
 CStatement& CStatement::BindBlob(int nParam, const void* pData, std::size_t nSize) {
     const int nCode = sqlite3_bind_blob64(m_pStmt, nParam, pData, nSize, SQLITE_TRANSIENT);
     if (nCode != SQLITE_OK) throw CSqlError(m_pDb, nCode);
@@ -52,7 +59,8 @@ bool CStatement::Step() {
 void CStatement::Run() {
     while (Step()) {
     }
-    Reset();
+    // Every parameter is bound again before the next run: clearing them would cost as much.
+    sqlite3_reset(m_pStmt);
 }
 
 void CStatement::Reset() {

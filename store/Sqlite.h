@@ -37,12 +37,14 @@ public:
 
     CStatement& Bind(int nParam, std::int64_t nValue);
     CStatement& Bind(int nParam, std::string_view text);
+    // Without a copy: `text` must stay as it is until the statement has run (Run, or Reset).
+    CStatement& BindStatic(int nParam, std::string_view text);
     CStatement& BindBlob(int nParam, const void* pData, std::size_t nSize);
     CStatement& BindNull(int nParam);
 
     // True when a row is ready, false when the statement is done.
     bool Step();
-    // Runs the statement to its end and makes it ready again with its parameters cleared.
+    // Runs the statement to its end and makes it ready to run again.
     void Run();
     void Reset();
 
