@@ -38,7 +38,7 @@ struct ReaderOutcome {
 inline ReaderOutcome ReadAllLines(ILogSource& source, std::size_t nBlockSize) {
     ReaderOutcome outcome;
     const std::atomic<bool> bStop{false};
-    CLogReader reader(source, bStop, nBlockSize);
+    CLogReader reader(source, bStop, nullptr, nBlockSize);
     const auto fault = [&outcome](std::string text) {
         if (outcome.strFault.empty())
             outcome.strFault = "line " + std::to_string(outcome.vecLines.size()) + ": " + text;

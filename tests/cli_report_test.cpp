@@ -52,7 +52,7 @@ class ReportCommand : public testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::path(testing::TempDir()) /
-                ("quelbrin_cli_" +
+                ("quelbrin_cli_" + std::to_string(::getpid()) + "_" +
                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);

@@ -3,6 +3,8 @@
 // block that grows for a long line and shrinks again, and the end of each log are all reached
 // many times over. Every line the reader hands on must be, byte for byte, the line a plain split
 // of the text finds.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,7 +167,8 @@ std::string ReadFile(const fs::path& path) {
 // Files on disk, plain, in gzip members and in zstd frames (as the gzip and zstd programs write
 // them), read as one run: a member or frame ends inside a line and inside a block.
 TEST(ReaderBlocks, EveryLineIsThePlainSplitsThroughGzipMembersAndZstdFrames) {
-    const fs::path dir = fs::path(testing::TempDir()) / "quelbrin-reader-blocks";
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("quelbrin-reader-blocks-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::mt19937 random(1217);

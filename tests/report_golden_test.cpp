@@ -1,5 +1,7 @@
 // The report command over every golden case: both reports, byte for byte. Each case's expected
 // reports were checked by hand against its log (counts, sums, shares, escapes and order).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,7 +30,8 @@ TEST(GoldenReports, EveryCasePrintsItsReportsByteForByte) {
     // The hand-checked case is there: the folder was found and read.
     ASSERT_TRUE(std::any_of(cases.begin(), cases.end(),
                             [](const test::GoldenCase& c) { return c.strName == "basic"; }));
-    const fs::path out = fs::path(testing::TempDir()) / "quelbrin-golden-report";
+    const fs::path out =
+        fs::path(testing::TempDir()) / ("quelbrin-golden-report-" + std::to_string(::getpid()));
     for (const test::GoldenCase& golden : cases) {
         SCOPED_TRACE(golden.strName);
         std::string strLogs;

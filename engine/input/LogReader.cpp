@@ -7,10 +7,12 @@
 
 namespace quelbrin {
 
-CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop, std::size_t nBlockSize)
+CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
+                       const CFieldReader* pFields, std::size_t nBlockSize)
     : m_source(source),
       m_bStop(bStop),
       m_nBlockSize(std::max<std::size_t>(nBlockSize, 1)),
+      m_pFields(pFields != nullptr && pFields->IsNeeded() ? pFields : nullptr),
       m_shouldStop([this] { return m_bCancelled.load() || m_bStop.load(); }),
       m_thread([this] { ReadLoop(); }) {}
 
@@ -45,6 +47,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
     block.nUsed = m_vecCarry.size();
     block.bOverlongFirst = false;
     block.nOverlongLength = 0;
+    block.nLog = m_nLog;
     std::size_t nScanned = block.nUsed;  // the carried bytes hold no LF
 
     CLogFile::ReadStatus status = CLogFile::ReadStatus::kData;
@@ -93,6 +96,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         }
         block.nLineBytes = block.nUsed;
         status = m_source.NextLog();
+        ++m_nLog;
     } else {
         block.nLineBytes = 0;
     }
@@ -198,17 +202,51 @@ bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick
     return false;
 }
 
-void CLogReader::SplitBlock(Block& block) {
+void CLogReader::SplitBlock(Block& block) const {
     block.vecRecords.clear();
+    block.vecFields.clear();
     if (block.bOverlongFirst) {
         LineRecord& record = block.vecRecords.emplace_back();
         record.nLength = block.nOverlongLength;
         record.bWellFormed = false;
+        if (m_pFields != nullptr) block.vecFields.emplace_back();
     }
-    AppendLineRecords(std::string_view(block.pData.get(), block.nLineBytes), block.vecRecords);
+    const std::string_view lines(block.pData.get(), block.nLineBytes);
+    if (m_pFields == nullptr) {
+        AppendLineRecords(lines, block.vecRecords);
+    } else {
+        AppendLineRecords(lines, block.vecRecords, *m_pFields, block.vecFields);
+    }
+    FindTimeSpan(lines, block.span);
 }
 
-void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records) {
+namespace {
+
+// The line that ends at pLineEnd (its LF when bAtLf, else the end of the text), without a CR
+// before that LF.
+std::string_view LineBefore(const char* pBegin, const char* pLineEnd, bool bAtLf) {
+    const void* pLf = pLineEnd == pBegin
+                          ? nullptr
+                          : memrchr(pBegin, '\n', static_cast<std::size_t>(pLineEnd - pBegin));
+    const char* pStart = pLf != nullptr ? static_cast<const char*>(pLf) + 1 : pBegin;
+    if (bAtLf && pLineEnd > pStart && pLineEnd[-1] == '\r') --pLineEnd;
+    return {pStart, static_cast<std::size_t>(pLineEnd - pStart)};
+}
+
+// The time of a well-formed line, if it can be read.
+bool LineTime(std::string_view line, std::size_t nReadable, LogTime& time) {
+    ParsedLine parsed;
+    LineMarks marks;
+    return SplitLogLine(line, nReadable, parsed, marks) && marks.nOpen < marks.nClose &&
+           ParseLogTime(line.substr(marks.nOpen + 1, marks.nClose - marks.nOpen - 1), time);
+}
+
+// The splitting loop, once as it runs without panels and once reading the fields as well.
+template <bool kFields>
+[[gnu::always_inline]] inline void AppendRecords(std::string_view lines,
+                                                 std::vector<LineRecord>& records,
+                                                 const CFieldReader* pReader,
+                                                 std::vector<LineFields>* pFields) {
     const std::size_t nFirst = records.size();
     const char* const pEnd = lines.data() + lines.size();
     for (const char* p = lines.data(); p < pEnd;) {
@@ -220,7 +258,16 @@ void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records)
         LineRecord& record = records.emplace_back();
         const std::string_view line(p, static_cast<std::size_t>(pLineEnd - p));
         record.nLength = line.size();
-        record.bWellFormed = SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed);
+        if constexpr (kFields) {
+            LineMarks marks;
+            LineFields& fields = pFields->emplace_back();
+            record.bWellFormed =
+                SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed, marks);
+            if (record.bWellFormed) pReader->Read(line, record.parsed, marks, fields);
+        } else {
+            record.bWellFormed =
+                SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed);
+        }
         if (record.bWellFormed) {
             record.nHostHash = HashBytes(record.parsed.host);
             if (record.parsed.host.size() <= sizeof record.szHost) {
@@ -235,6 +282,58 @@ void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records)
         if (record.bWellFormed && record.parsed.host.size() <= sizeof record.szHost) {
             record.parsed.host = std::string_view(record.szHost, record.parsed.host.size());
         }
+    }
+}
+
+}  // namespace
+
+void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records) {
+    AppendRecords<false>(lines, records, nullptr, nullptr);
+}
+
+void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records,
+                       const CFieldReader& reader, std::vector<LineFields>& fields) {
+    AppendRecords<true>(lines, records, &reader, &fields);
+}
+
+void FindTimeSpan(std::string_view lines, LogTimeSpan& span) {
+    span = {};
+    const char* const pBegin = lines.data();
+    const char* const pEnd = pBegin + lines.size();
+    // From the front, up to the first line with a readable time.
+    const char* p = pBegin;
+    const char* pFirstEnd = pBegin;  // where the line of the first time ends
+    LogTime time;
+    while (p < pEnd) {
+        const char* pLf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(pEnd - p)));
+        const char* pLineEnd = pLf != nullptr ? pLf : pEnd;
+        const char* pShown =
+            pLf != nullptr && pLineEnd > p && pLineEnd[-1] == '\r' ? pLineEnd - 1 : pLineEnd;
+        if (LineTime({p, static_cast<std::size_t>(pShown - p)}, static_cast<std::size_t>(pEnd - p),
+                     time)) {
+            span.Add(time);
+            pFirstEnd = pLineEnd;
+            break;
+        }
+        p = pLf != nullptr ? pLf + 1 : pEnd;
+    }
+    if (!span.bHasTime) return;
+    // From the back, down to the line found first: no line is read more than once more.
+    const char* pLineEnd = pEnd;
+    bool bAtLf = false;
+    if (pLineEnd > pBegin && pLineEnd[-1] == '\n') {
+        --pLineEnd;
+        bAtLf = true;
+    }
+    while (pLineEnd > pFirstEnd) {
+        const std::string_view line = LineBefore(pBegin, pLineEnd, bAtLf);
+        if (LineTime(line, static_cast<std::size_t>(pEnd - line.data()), time)) {
+            span.last = time;
+            return;
+        }
+        pLineEnd = line.data() - 1;  // the LF before the line
+        bAtLf = true;
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include "engine/input/LogFile.h"
 #include "engine/input/LogSource.h"
+#include "engine/lines/LineFields.h"
+#include "engine/lines/LogTime.h"
 #include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {
@@ -33,6 +35,14 @@ struct LineRecord {
 // `records`. A short host is copied into its record, which the records' vector therefore must not
 // outgrow: a host view stays valid until the vector next changes.
 void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records);
+// The same, also reading each well-formed line's fields into `fields` (one per record, kept in
+// step with `records`; a malformed line's are left as they are).
+void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records,
+                       const CFieldReader& reader, std::vector<LineFields>& fields);
+// The first and last readable time of the well-formed lines in `lines`, as `span` (which is
+// reset). Reads lines from the front up to the first readable time and from the back down to
+// the last one, so a block usually costs two lines.
+void FindTimeSpan(std::string_view lines, LogTimeSpan& span);
 
 // Reads a log in large blocks on a thread of its own and splits each block into LineRecords.
 // Both that thread and the consumer split blocks whenever they have nothing else to do; the
@@ -55,15 +65,24 @@ public:
         bool bOverlongFirst = false;
         std::size_t nOverlongLength = 0;
         std::vector<LineRecord> vecRecords;
+        // With fields to read (see the constructor): those of each record, in step with them.
+        std::vector<LineFields> vecFields;
+        // The first and last readable time of the block's well-formed lines.
+        LogTimeSpan span;
+        // Which of the run's logs the lines are from (0 for the first): a block never holds
+        // lines of two logs.
+        std::size_t nLog = 0;
         std::int64_t nCompressedOffset = -1;  // the source's, once this block was read
         enum class State { kRead, kSplitting, kSplit } state = State::kRead;
     };
 
     // Starts reading `source` in blocks of nBlockSize bytes (more while a line is longer). A
-    // stream waiting for data gives up once bStop is set. Small blocks put many block boundaries
-    // into a small input, which is how the tests reach the carry-over between blocks.
+    // stream waiting for data gives up once bStop is set. With a field reader that IsNeeded,
+    // each block's vecFields holds the fields of its lines; the reader must outlive this object.
+    // Small blocks put many block boundaries into a small input, which is how the tests reach
+    // the carry-over between blocks.
     CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
-               std::size_t nBlockSize = kBlockSize);
+               const CFieldReader* pFields = nullptr, std::size_t nBlockSize = kBlockSize);
     // Stops the reading thread and waits for it.
     ~CLogReader();
     CLogReader(const CLogReader&) = delete;
@@ -93,7 +112,7 @@ private:
     // it next), the reading thread the newest, so that the two rarely wait for each other.
     enum class Pick { kOldest, kNewest };
     bool SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick);
-    static void SplitBlock(Block& block);
+    void SplitBlock(Block& block) const;
     // Reads on through an overlong line. True when the block is ready: the line ended (and what
     // follows its LF is in the block) or the data did (status says how).
     bool SkipOverlongLine(Block& block, CLogFile::ReadStatus& status);
@@ -102,6 +121,8 @@ private:
     ILogSource& m_source;
     const std::atomic<bool>& m_bStop;
     const std::size_t m_nBlockSize;
+    const CFieldReader* const m_pFields;  // nullptr when no field is read
+    std::size_t m_nLog = 0;               // the log being read, counted from 0
     std::atomic<bool> m_bCancelled{false};
     // Asked by every read: the run was stopped, or this reader is going away.
     const std::function<bool()> m_shouldStop;

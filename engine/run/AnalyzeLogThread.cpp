@@ -10,6 +10,7 @@
 #include "engine/input/LogFile.h"
 #include "engine/input/LogInput.h"
 #include "engine/input/LogReader.h"
+#include "engine/lines/LineFields.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "engine/tables/HostPrefetch.h"
@@ -34,6 +35,39 @@ int ProgressScale::operator()(std::int64_t nBytes) const noexcept {
 
 namespace {
 
+// Counts the lines of one block, in order; false when the run was stopped. With kFields each
+// line's fields go along (the panels and the filter), without them the loop is the plain one.
+template <bool kFields>
+[[gnu::always_inline]] inline bool CountBlock(CLogAnalyzerDoc& doc, IAnalysisView& view,
+                                              const CLogReader::Block& block,
+                                              const ProgressScale& progress, std::int64_t& n,
+                                              std::int64_t& sum) {
+    const std::vector<LineRecord>& records = block.vecRecords;
+    // Compressed text is longer than its file: its progress is how far into the file it is.
+    const std::int64_t nCompressedOffset = block.nCompressedOffset;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        PrefetchHosts(doc.m_mapHosts, records, i);
+        if (doc.m_bStop.load(std::memory_order_relaxed)) return false;
+        const LineRecord& record = records[i];
+        sum += static_cast<std::int64_t>(record.nLength);
+        ++n;
+        if constexpr (kFields) {
+            doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash,
+                          block.vecFields[i]);
+        } else {
+            doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
+        }
+        if (n % kLineTextEvery == 0) view.SetLineText(CDecimalText(n));
+        if (!doc.m_listBadLines.empty()) {
+            view.SetMalformedText(
+                CDecimalText(static_cast<std::int64_t>(doc.m_listBadLines.size())));
+        }
+        if (n % kProgressEvery == 0)
+            view.SetProgressPos(progress(nCompressedOffset < 0 ? sum : nCompressedOffset));
+    }
+    return true;
+}
+
 unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     const bool bSeveralLogs = doc.GetLogPaths().size() > 1;
     CLogInputChain input(doc.GetLogPaths());
@@ -49,27 +83,24 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     view.SetProgressRange(progress(progress.nSize));
     view.Refresh(kHintRunStarted);
 
+    // The options were set before the run and stay as they are while it goes.
+    const CFieldReader fieldReader(doc.GetAnalysisOptions());
+    const bool bFields = fieldReader.IsNeeded();
+    doc.m_vecLogSpans.assign(doc.GetLogPaths().size(), LogTimeSpan{});
+
     std::int64_t n = 0;
     std::int64_t sum = 0;
-    CLogReader reader(input, doc.m_bStop);
+    CLogReader reader(input, doc.m_bStop, &fieldReader);
     while (const CLogReader::Block* pBlock = reader.NextBlock()) {
-        const std::vector<LineRecord>& records = pBlock->vecRecords;
-        // Compressed text is longer than its file: its progress is how far into the file it is.
-        const std::int64_t nCompressedOffset = pBlock->nCompressedOffset;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            PrefetchHosts(doc.m_mapHosts, records, i);
-            if (doc.m_bStop.load(std::memory_order_relaxed)) return 0;
-            const LineRecord& record = records[i];
-            sum += static_cast<std::int64_t>(record.nLength);
-            ++n;
-            doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
-            if (n % kLineTextEvery == 0) view.SetLineText(CDecimalText(n));
-            if (!doc.m_listBadLines.empty()) {
-                view.SetMalformedText(
-                    CDecimalText(static_cast<std::int64_t>(doc.m_listBadLines.size())));
-            }
-            if (n % kProgressEvery == 0)
-                view.SetProgressPos(progress(nCompressedOffset < 0 ? sum : nCompressedOffset));
+        // One choice per block: a run without panels or filter counts as it always has.
+        const bool bCounted = bFields ? CountBlock<true>(doc, view, *pBlock, progress, n, sum)
+                                      : CountBlock<false>(doc, view, *pBlock, progress, n, sum);
+        if (!bCounted) return 0;
+        if (pBlock->span.bHasTime && pBlock->nLog < doc.m_vecLogSpans.size()) {
+            LogTimeSpan& span = doc.m_vecLogSpans[pBlock->nLog];
+            if (!span.bHasTime) span.first = pBlock->span.first;
+            span.last = pBlock->span.last;
+            span.bHasTime = true;
         }
     }
     switch (reader.EndStatus()) {

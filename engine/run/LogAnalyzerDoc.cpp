@@ -96,6 +96,17 @@ void CLogAnalyzerDoc::SetPathName(const std::string& strPath) {
     m_vecLogPaths = {strPath};
 }
 
+bool CLogAnalyzerDoc::SetAnalysisOptions(const AnalysisOptions& options) {
+    if (IsAnalysisRunning()) return false;
+    {
+        std::lock_guard lock(m_mutexRun);
+        // A run that File New gave up waiting for may still be writing the statistics.
+        if (m_bRunWrites) return false;
+    }
+    CLogStatistics::SetAnalysisOptions(options);
+    return true;
+}
+
 bool CLogAnalyzerDoc::IsAnalysisRunning() const {
     return m_pAnalyzeThread != nullptr && !m_pAnalyzeThread->HasEnded();
 }

@@ -8,8 +8,8 @@
 
 #include "engine/input/LogFacts.h"
 #include "engine/run/Document.h"
-#include "engine/tables/LogStatistics.h"
 #include "engine/run/WorkerThread.h"
+#include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {
 
@@ -43,6 +43,11 @@ public:
     bool CanCloseFrame() override;
 
     bool IsAnalysisRunning() const;
+
+    // The panels and filter of the next runs (kept until set again, also across File New).
+    // Refused while a run is in progress, which reads them; resets the statistics otherwise.
+    bool SetAnalysisOptions(const AnalysisOptions& options);
+    using CLogStatistics::GetAnalysisOptions;
 
     // Also makes that file the only log a run reads.
     void SetPathName(const std::string& strPath) override;

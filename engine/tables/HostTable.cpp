@@ -133,8 +133,9 @@ CHostTable::Stored& CHostTable::Append(std::string_view host) {
 CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t nHash) {
     std::size_t i = FindSlot(host, nHash);
     if (m_vecSlots[i] != 0) {
-        Stored& stored = At(IndexOf(m_vecSlots[i]));
-        return {stored.Key(), &stored.counts};
+        const std::size_t nIndex = IndexOf(m_vecSlots[i]);
+        Stored& stored = At(nIndex);
+        return {stored.Key(), &stored.counts, static_cast<std::uint32_t>(nIndex)};
     }
     // Keep the load factor at or below three quarters so that probe chains stay short.
     if ((m_nSize + 1) * 4 > m_vecSlots.size() * 3) {
@@ -144,7 +145,7 @@ CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t 
     const std::size_t nIndex = m_nSize;
     Stored& stored = Append(host);
     m_vecSlots[i] = MakeSlot(nHash, nIndex);
-    return {stored.Key(), &stored.counts};
+    return {stored.Key(), &stored.counts, static_cast<std::uint32_t>(nIndex)};
 }
 
 const HostCounts* CHostTable::Find(std::string_view host) const {

@@ -36,6 +36,7 @@ public:
     struct Found {
         std::string_view host;
         HostCounts* pCounts;
+        std::uint32_t nEntry;  // for EntryAt: the order in which keys arrived
     };
     Found FindOrInsert(std::string_view host) { return FindOrInsert(host, HashBytes(host)); }
     // The same with the key's HashBytes already computed.

@@ -8,48 +8,13 @@
 #endif
 
 #include "engine/lines/AtoiSaturating.h"
+#include "engine/lines/LineSearch.h"
+#include "engine/util/DecimalText.h"
 
 namespace quelbrin {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-
-// The delimiters of a log line are mostly a few bytes apart: a 16-byte compare finds them
-// without the set-up cost of a library call.
-std::size_t Find(std::string_view line, char c, std::size_t from) noexcept {
-    const char* const pBegin = line.data();
-    const char* const pEnd = pBegin + line.size();
-    const char* p = pBegin + std::min(from, line.size());
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(c);
-    for (; pEnd - p >= 16; p += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
-        if (mask != 0)
-            return static_cast<std::size_t>(p - pBegin) +
-                   static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-#endif
-    for (; p < pEnd; ++p) {
-        if (*p == c) return static_cast<std::size_t>(p - pBegin);
-    }
-    return npos;
-}
-
-// The closing quote of a request line that opens at `open`. Apache writes a quote inside the
-// request as \" and a backslash as \\, so a quote preceded by an odd run of backslashes (counted
-// back to the opening quote) is part of the request.
-std::size_t FindClosingQuote(std::string_view line, std::size_t open) noexcept {
-    std::size_t q = Find(line, '"', open + 1);
-    while (q != npos) {
-        std::size_t backslashes = 0;
-        while (q - backslashes > open + 1 && line[q - backslashes - 1] == '\\') ++backslashes;
-        if (backslashes % 2 == 0) return q;
-        q = Find(line, '"', q + 1);
-    }
-    return npos;
-}
 
 // The first space (where the host ends), the first closing bracket and whether an opening bracket
 // comes before it, in one pass over the line's start: the three lie within its first few dozen
@@ -107,33 +72,64 @@ bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept {
     return SplitLogLine(line, line.size(), out);
 }
 
-bool SplitLogLine(std::string_view line, std::size_t nReadable, ParsedLine& out) noexcept {
+namespace {
+
+// The splitter, which also says where it found the delimiters when the panels need them. The
+// plain instance is the one that runs when no panel or filter is asked.
+template <bool kMarks>
+[[gnu::always_inline]] inline bool Split(std::string_view line, std::size_t nReadable,
+                                         ParsedLine& out, LineMarks* pMarks) noexcept {
     const LineHead head = ReadLineHead(line);
     // The bracketed timestamp is not read, but both brackets must be present.
     const std::size_t rb = head.nClose;
     if (rb == npos) return false;
-    const std::size_t s1 = head.nSpace != npos ? head.nSpace : Find(line, ' ', head.nRead);
+    const std::size_t s1 = head.nSpace != npos ? head.nSpace : FindByte(line, ' ', head.nRead);
     if (s1 == npos) return false;
-    if (!head.bOpen && Find(line, '[', head.nRead) == npos) return false;
-    const std::size_t q1 = Find(line, '"', rb);
+    std::size_t lb = npos;
+    if constexpr (kMarks) {
+        lb = FindByte(line, '[', 0);
+        if (lb == npos) return false;
+    } else {
+        if (!head.bOpen && FindByte(line, '[', head.nRead) == npos) return false;
+    }
+    const std::size_t q1 = FindByte(line, '"', rb);
     if (q1 == npos) return false;
     const std::size_t q2 = FindClosingQuote(line, q1);
     if (q2 == npos) return false;
-    const std::size_t s2 = Find(line, ' ', q2);
+    const std::size_t s2 = FindByte(line, ' ', q2);
     if (s2 == npos) return false;
-    const std::size_t s3 = Find(line, ' ', s2 + 1);
+    const std::size_t s3 = FindByte(line, ' ', s2 + 1);
     if (s3 == npos) return false;
     out.host = line.substr(0, s1);
     out.nStatus =
         AtoiSaturating<std::int32_t>(line.substr(s2 + 1, s3 - s2 - 1), nReadable - s2 - 1);
     out.nSize = AtoiSaturating<std::int64_t>(line.substr(s3 + 1), nReadable - s3 - 1);
+    if constexpr (kMarks) *pMarks = {lb, rb, q1, q2, s3};
     return true;
+}
+
+}  // namespace
+
+bool SplitLogLine(std::string_view line, std::size_t nReadable, ParsedLine& out) noexcept {
+    return Split<false>(line, nReadable, out, nullptr);
+}
+
+bool SplitLogLine(std::string_view line, std::size_t nReadable, ParsedLine& out,
+                  LineMarks& marks) noexcept {
+    return Split<true>(line, nReadable, out, &marks);
 }
 
 int CLogStatistics::ParseLine(std::int64_t nLine, std::string_view line) {
     ParsedLine parsed;
-    const bool bWellFormed = SplitLogLine(line, parsed);
-    return CountLine(nLine, bWellFormed, parsed, bWellFormed ? HashBytes(parsed.host) : 0);
+    if (!m_fieldReader.IsNeeded()) {
+        const bool bWellFormed = SplitLogLine(line, parsed);
+        return CountLine(nLine, bWellFormed, parsed, bWellFormed ? HashBytes(parsed.host) : 0);
+    }
+    LineMarks marks;
+    LineFields fields;
+    const bool bWellFormed = SplitLogLine(line, line.size(), parsed, marks);
+    if (bWellFormed) m_fieldReader.Read(line, parsed, marks, fields);
+    return CountLine(nLine, bWellFormed, parsed, bWellFormed ? HashBytes(parsed.host) : 0, fields);
 }
 
 int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
@@ -148,6 +144,7 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
         const CHostTable::Found found = m_mapHosts.FindOrInsert(parsed.host, nHostHash);
         m_strLastHost = found.host;
         m_pLastCounts = found.pCounts;
+        m_nLastEntry = found.nEntry;
     }
     ++m_pLastCounts->nHits;
     // Each size is a saturated 64-bit value; the sums are exact, however far past 2^63 they go.
@@ -155,6 +152,61 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
     if (parsed.nSize >= 0) m_nTotalBytes += parsed.nSize;
     ++m_nRequests;
     return 1;
+}
+
+int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                              std::uint64_t nHostHash, const LineFields& fields) {
+    if (bWellFormed && !fields.bMatches) {
+        ++m_nFiltered;
+        return 0;
+    }
+    if (CountLine(nLine, bWellFormed, parsed, nHostHash) == 0) return 0;
+    CountPanels(parsed, fields, m_nLastEntry);
+    return 1;
+}
+
+void CLogStatistics::CountPanels(const ParsedLine& parsed, const LineFields& fields,
+                                 std::uint32_t nHostEntry) {
+    const unsigned nAsked = m_panels.m_nAsked;
+    const StatusClass statusClass = ClassOf(parsed.nStatus);
+    const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
+    if ((nAsked & kPanelTime) != 0) {
+        if (fields.bTime) {
+            m_panels.m_time.Add(fields.time, nBytes, statusClass);
+        } else {
+            m_panels.m_time.AddNoTime();
+        }
+    }
+    if ((nAsked & kPanelPaths) != 0) {
+        m_strKey.assign(fields.method);
+        m_strKey += ' ';
+        m_strKey += fields.path;
+        HostCounts& counts = *m_panels.m_tablePaths.FindOrInsert(m_strKey).pCounts;
+        ++counts.nHits;
+        counts.nBytes += nBytes;
+    }
+    if ((nAsked & kPanelErrors) != 0 && parsed.nStatus >= 400) {
+        m_strKey.assign(std::string_view(CDecimalText(std::int64_t{parsed.nStatus})));
+        m_strKey += ' ';
+        m_strKey += fields.method;
+        m_strKey += ' ';
+        m_strKey += fields.path;
+        ++m_panels.m_tableErrors.FindOrInsert(m_strKey).pCounts->nHits;
+    }
+    if ((nAsked & kPanelReferrers) != 0) {
+        ++m_panels.m_tableReferrers.FindOrInsert(fields.referrer).pCounts->nHits;
+    }
+    if ((nAsked & kPanelAgents) != 0) {
+        HostCounts& counts = *m_panels.m_tableAgents.FindOrInsert(fields.agent).pCounts;
+        ++counts.nHits;
+        counts.nBytes += nBytes;
+    }
+    if ((nAsked & kPanelHostStatus) != 0) {
+        // Hosts are numbered as they arrive, so a new one is always the next.
+        if (nHostEntry >= m_panels.m_vecHostClasses.size())
+            m_panels.m_vecHostClasses.resize(std::size_t{nHostEntry} + 1);
+        ++m_panels.m_vecHostClasses[nHostEntry][statusClass];
+    }
 }
 
 void CLogStatistics::ResetStatistics() {
@@ -166,6 +218,18 @@ void CLogStatistics::ResetStatistics() {
     m_nRequests = 0;
     m_strLastHost = {};
     m_pLastCounts = nullptr;
+    m_nLastEntry = 0;
+    m_panels.clear();
+    m_nFiltered = 0;
+    m_vecLogSpans.clear();
+}
+
+void CLogStatistics::SetAnalysisOptions(const AnalysisOptions& options) {
+    m_options = options;
+    m_options.nPanels &= kPanelAll;
+    m_fieldReader = CFieldReader(m_options);
+    m_panels.m_nAsked = m_options.nPanels;
+    ResetStatistics();
 }
 
 }  // namespace quelbrin

@@ -1,27 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/tables/HostTable.h"
+#include "engine/lines/LineFields.h"
 #include "engine/lines/LineNumberList.h"
+#include "engine/lines/LogTime.h"
+#include "engine/lines/ParsedLine.h"
+#include "engine/run/AnalysisOptions.h"
+#include "engine/tables/HostTable.h"
+#include "engine/tables/Panels.h"
 #include "engine/tables/StatusTable.h"
 
 namespace quelbrin {
-
-// The three values that a well-formed line yields.
-struct ParsedLine {
-    std::string_view host;
-    std::int32_t nStatus = 0;
-    std::int64_t nSize = 0;
-};
 
 // The statistics of one analysis and the rule that folds a log line into them.
 //
 // Invariants after every ParseLine or ResetStatistics:
 //  - the sum of the hosts' hit counts, the sum of the status counts and m_nRequests are equal;
-//  - m_nRequests + m_listBadLines.size() is the number of lines parsed since the last reset.
+//  - m_nRequests + m_nFiltered + m_listBadLines.size() is the number of lines parsed since the
+//    last reset.
+// The analysis options (panels and filter) are kept across resets; set them before a run.
 // Counts are 64-bit; byte sums are exact (CExactSum), whatever the sizes.
 class CLogStatistics {
 public:
@@ -32,20 +33,42 @@ public:
     // (nHostHash being HashBytes of its host). Lines must be counted in file order.
     int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                   std::uint64_t nHostHash);
+    // The same for a run with panels or a filter, with the line's fields as CFieldReader read
+    // them (for a well-formed line). A line the filter leaves out is counted in m_nFiltered
+    // only, and 0 returned.
+    int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                  std::uint64_t nHostHash, const LineFields& fields);
 
+    // Empties every table and panel; the options stay.
     void ResetStatistics();
+
+    // The panels and filter of the next runs. Resets the statistics.
+    void SetAnalysisOptions(const AnalysisOptions& options);
+    const AnalysisOptions& GetAnalysisOptions() const noexcept { return m_options; }
 
     CHostTable m_mapHosts;           // host text -> hits and bytes
     CStatusTable m_mapStatusCount;   // status code -> requests
     CLineNumberList m_listBadLines;  // 1-based numbers of malformed lines, in order
     std::int64_t m_nRequests = 0;    // well-formed lines
     CExactSum m_nTotalBytes;         // sum of the non-negative sizes
+    CPanels m_panels;                // the panels the options ask; the others stay empty
+    std::uint64_t m_nFiltered = 0;   // well-formed lines the filter left out
+    // Per log read, in reading order: the first and last readable time of its well-formed
+    // lines (the worker's runs fill it; ParseLine does not know where one log ends).
+    std::vector<LogTimeSpan> m_vecLogSpans;
 
 private:
+    void CountPanels(const ParsedLine& parsed, const LineFields& fields, std::uint32_t nHostEntry);
+
+    AnalysisOptions m_options;
+    CFieldReader m_fieldReader;  // for ParseLine
+    std::string m_strKey;  // the key being looked up in a panel's table, reused line after line
+
     // Consecutive lines often come from the same client: remember the counters that the last
     // lookup returned. They stay valid until the next lookup, which may grow the table.
     std::string_view m_strLastHost;
     HostCounts* m_pLastCounts = nullptr;
+    std::uint32_t m_nLastEntry = 0;
 };
 
 // Locates the delimiters of an access-log line. Returns false when the line is malformed.
@@ -53,5 +76,8 @@ bool SplitLogLine(std::string_view line, ParsedLine& out) noexcept;
 // The same for a line inside a larger text: nReadable (at least line.size()) bytes from
 // line.data() may be read, which lets the numbers be read a word at a time.
 bool SplitLogLine(std::string_view line, std::size_t nReadable, ParsedLine& out) noexcept;
+// The same, saying where the delimiters lie.
+bool SplitLogLine(std::string_view line, std::size_t nReadable, ParsedLine& out,
+                  LineMarks& marks) noexcept;
 
 }  // namespace quelbrin

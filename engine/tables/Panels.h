@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/lines/LogTime.h"
 #include "engine/run/AnalysisOptions.h"
 #include "engine/tables/HostTable.h"
 #include "engine/util/ExactSum.h"
@@ -24,7 +26,7 @@ using CKeyedTable = CHostTable;
 // One bucket of the time panel. Buckets are in the log's local time; a change of offset
 // (daylight saving) starts separate buckets.
 struct TimeRow {
-    std::int64_t nStart = 0;         // local wall-clock seconds since 1970 of the bucket's start
+    std::int64_t nStart = 0;          // local wall-clock seconds since 1970 of the bucket's start
     std::int32_t nOffsetMinutes = 0;  // the log's offset east of UTC in this bucket
     std::uint64_t nRequests = 0;
     CExactSum nBytes;  // non-negative sizes, as the traffic counts them
@@ -50,9 +52,22 @@ public:
     bool empty() const noexcept;
     void clear();
 
+    // Counting, one request at a time: at a readable time, with its size (a negative one adds
+    // no bytes) and status class; or without one.
+    void Add(const LogTime& time, std::int64_t nSize, StatusClass statusClass);
+    void AddNoTime() noexcept { ++m_nNoTime; }
+    // The rows of one minute and offset each, in the order they first appeared.
+    const std::vector<TimeRow>& Minutes() const noexcept { return m_vecMinutes; }
+
 private:
     friend class CPanels;
+    TimeRow& MinuteRow(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes);
+
     std::vector<TimeRow> m_vecMinutes;  // one row per minute and offset, filled by the engine
+    // (minute, offset) -> row in m_vecMinutes; logs are mostly in time order, so the row of the
+    // line before is tried first.
+    std::unordered_map<std::uint64_t, std::uint32_t> m_mapMinutes;
+    std::uint32_t m_nLastMinute = 0;
     std::uint64_t m_nNoTime = 0;
     std::array<std::uint64_t, 24> m_arrHours{};
     std::array<std::uint64_t, 7> m_arrWeekdays{};
@@ -73,6 +88,8 @@ public:
     const ClassCounts& HostClasses(std::uint32_t nHostEntry) const noexcept {
         return m_vecHostClasses[nHostEntry];
     }
+    // Empties every panel; which are asked stays.
+    void clear();
 
 private:
     friend class CLogStatistics;

@@ -1,0 +1,80 @@
+#include "engine/lines/LineFields.h"
+
+#include "engine/lines/LineSearch.h"
+
+namespace quelbrin {
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+constexpr std::string_view kAbsent = "-";
+
+// The text of the quoted field that opens at nOpen and the position of its closing quote;
+// false when nOpen holds no quote or the field is not closed.
+bool QuotedAt(std::string_view line, std::size_t nOpen, std::string_view& text,
+              std::size_t& nClose) noexcept {
+    if (nOpen >= line.size() || line[nOpen] != '"') return false;
+    nClose = FindClosingQuote(line, nOpen);
+    if (nClose == npos) return false;
+    text = line.substr(nOpen + 1, nClose - nOpen - 1);
+    return true;
+}
+
+}  // namespace
+
+void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& method,
+                  std::string_view& path) noexcept {
+    const std::size_t nSpace = request.find(' ');
+    if (nSpace == npos) {
+        method = {};
+        path = request;
+    } else {
+        method = request.substr(0, nSpace);
+        const std::string_view rest = request.substr(nSpace + 1);
+        path = rest.substr(0, rest.find(' '));
+    }
+    if (!bKeepQuery) path = path.substr(0, path.find('?'));
+}
+
+void ReadReferrerAgent(std::string_view line, std::size_t nSizeSpace, std::string_view& referrer,
+                       std::string_view& agent) noexcept {
+    referrer = kAbsent;
+    agent = kAbsent;
+    const std::size_t nSpace = FindByte(line, ' ', nSizeSpace + 1);
+    if (nSpace == npos) return;
+    std::size_t nClose = 0;
+    if (!QuotedAt(line, nSpace + 1, referrer, nClose)) {
+        referrer = kAbsent;
+        return;
+    }
+    if (nClose + 1 < line.size() && line[nClose + 1] == ' ' &&
+        !QuotedAt(line, nClose + 2, agent, nClose))
+        agent = kAbsent;
+}
+
+CFieldReader::CFieldReader(const AnalysisOptions& options)
+    : m_filter(options),
+      m_bPanels((options.nPanels & kPanelAll) != 0),
+      m_bTime((options.nPanels & kPanelTime) != 0 || m_filter.NeedsTime()),
+      m_bRequest((options.nPanels & (kPanelPaths | kPanelErrors)) != 0),
+      m_bReferrerAgent((options.nPanels & (kPanelReferrers | kPanelAgents)) != 0),
+      m_bKeepQuery(options.bKeepQuery) {}
+
+void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
+                        LineFields& fields) const noexcept {
+    fields.bTime = false;
+    if (m_bTime && marks.nOpen < marks.nClose) {
+        fields.bTime =
+            ParseLogTime(line.substr(marks.nOpen + 1, marks.nClose - marks.nOpen - 1), fields.time);
+    }
+    fields.bMatches =
+        !m_filter.IsActive() ||
+        m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
+    if (!fields.bMatches) return;
+    if (m_bRequest) {
+        SplitRequest(line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1),
+                     m_bKeepQuery, fields.method, fields.path);
+    }
+    if (m_bReferrerAgent) ReadReferrerAgent(line, marks.nSizeSpace, fields.referrer, fields.agent);
+}
+
+}  // namespace quelbrin
