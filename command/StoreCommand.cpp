@@ -48,9 +48,12 @@ void WriteRunRecords(CRunStore& store, const std::vector<SavedRun>& vecRuns,
         record("run", {strId, run.strLabel, run.strSavedAt, FormatDecimal(run.nLines),
                        FormatDecimal(run.nRequests), FormatDecimal(run.nMalformed)});
         for (const SavedLog& log : run.vecLogs) {
-            record("runlog", {strId, log.strName, FormatDecimal(log.nTextBytes), log.strFingerprint,
-                              log.first ? FormatLogTime(*log.first) : "-",
-                              log.last ? FormatLogTime(*log.last) : "-"});
+            record("runlog",
+                   {strId, log.strName, FormatDecimal(log.nTextBytes), log.strFingerprint,
+                    log.first ? FormatIsoTime(log.first->nLocalSeconds, log.first->nOffsetMinutes)
+                              : "-",
+                    log.last ? FormatIsoTime(log.last->nLocalSeconds, log.last->nOffsetMinutes)
+                             : "-"});
         }
         if (error) continue;
         error = store.ForEachBadLine(run.nId, [&](std::int64_t nLine) {
@@ -73,7 +76,8 @@ void WriteRunSection(const std::vector<SavedRun>& vecRuns, const ReportWriter& w
         for (const SavedLog& log : run.vecLogs) {
             out += "    " + EscapeForTerminal(log.strName);
             if (log.first && log.last)
-                out += "  " + FormatLogTime(*log.first) + " - " + FormatLogTime(*log.last);
+                out += "  " + FormatIsoTime(log.first->nLocalSeconds, log.first->nOffsetMinutes) +
+                       " - " + FormatIsoTime(log.last->nLocalSeconds, log.last->nOffsetMinutes);
             out += "\n";
         }
     }
@@ -114,8 +118,6 @@ std::unique_ptr<CRunStore> OpenStoreForSave(const CommandLine& cmd, int* pnExit)
 int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
     RunToSave run;
     run.pStats = &doc;
-    const AnalysisOptions options;
-    run.pOptions = &options;
     run.pLogs = &doc.m_vecLogFacts;
     run.strLabel = cmd.strLabel;
     run.bReplace = cmd.bReplace;
@@ -145,7 +147,7 @@ int RunReportFromStore(const CommandLine& cmd) {
         std::fprintf(stderr, "quelbrin: note: %s\n", strNote.c_str());
     if (!error && vecRuns.empty()) std::fputs("quelbrin: note: no saved run matches\n", stderr);
     CLogStatistics stats;
-    if (!error) error = pStore->MergeRuns(vecRuns, stats);
+    if (!error) error = pStore->MergeRuns(vecRuns, AnalysisOptions{}, stats);
     if (error) {
         PrintStoreError(cmd.strFromDb, error);
         return ExitStatusOf(error);

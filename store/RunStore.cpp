@@ -13,6 +13,7 @@
 
 #include "engine/input/LogFile.h"
 #include "engine/tables/LogStatistics.h"
+#include "engine/tables/Panels.h"
 #include "store/Sqlite.h"
 #include "store/StoreSchema.h"
 
@@ -45,8 +46,8 @@ std::string UtcNow() {
 
 // A bound of the filter as the options hold it, in the form --since and --until take.
 std::string FormatBound(const TimeBound& bound) {
-    LineTime time{bound.nSeconds, bound.nOffsetMinutes.value_or(0)};
-    std::string text = FormatLogTime(time);
+    LogTime time{bound.nSeconds, bound.nOffsetMinutes.value_or(0)};
+    std::string text = FormatIsoTime(time.nLocalSeconds, time.nOffsetMinutes);
     if (!bound.nOffsetMinutes) text.resize(text.size() - 6);  // the wall clock alone
     return text;
 }
@@ -79,14 +80,14 @@ std::int64_t PragmaInt(sqlite3* pDb, const char* szSql) {
     return stmt.Step() ? stmt.Int(0) : 0;
 }
 
-std::optional<LineTime> TimeOf(const CStatement& stmt, int nLocal, int nOffset) {
+std::optional<LogTime> TimeOf(const CStatement& stmt, int nLocal, int nOffset) {
     if (stmt.IsNull(nLocal) || stmt.IsNull(nOffset)) return std::nullopt;
-    return LineTime{stmt.Int(nLocal), static_cast<std::int32_t>(stmt.Int(nOffset))};
+    return LogTime{stmt.Int(nLocal), static_cast<std::int32_t>(stmt.Int(nOffset))};
 }
 
-void BindTime(CStatement& stmt, int nLocal, int nOffset, const std::optional<LineTime>& time) {
+void BindTime(CStatement& stmt, int nLocal, int nOffset, const std::optional<LogTime>& time) {
     if (time) {
-        stmt.Bind(nLocal, time->nLocal).Bind(nOffset, std::int64_t{time->nOffsetMinutes});
+        stmt.Bind(nLocal, time->nLocalSeconds).Bind(nOffset, std::int64_t{time->nOffsetMinutes});
     } else {
         stmt.BindNull(nLocal).BindNull(nOffset);
     }
@@ -94,10 +95,24 @@ void BindTime(CStatement& stmt, int nLocal, int nOffset, const std::optional<Lin
 
 // Whether a time lies after (or at) a bound of the filter: instants when the bound has an offset,
 // wall clocks when it does not, as the filter of a run compares each line.
-bool AtOrAfter(const LineTime& time, const TimeBound& bound) {
+bool AtOrAfter(const LogTime& time, const TimeBound& bound) {
     if (bound.nOffsetMinutes)
         return time.Instant() >= bound.nSeconds - std::int64_t{*bound.nOffsetMinutes} * 60;
-    return time.nLocal >= bound.nSeconds;
+    return time.nLocalSeconds >= bound.nSeconds;
+}
+
+// "time,paths" for the panel bits, as --panels takes them; "none" for none.
+std::string PanelNames(unsigned nPanels) {
+    static constexpr std::pair<unsigned, const char*> kNames[] = {
+        {kPanelTime, "time"},           {kPanelPaths, "paths"},   {kPanelErrors, "errors"},
+        {kPanelReferrers, "referrers"}, {kPanelAgents, "agents"}, {kPanelHostStatus, "hoststatus"}};
+    std::string text;
+    for (const auto& [nBit, szName] : kNames) {
+        if ((nPanels & nBit) == 0) continue;
+        if (!text.empty()) text += ',';
+        text += szName;
+    }
+    return text.empty() ? "none" : text;
 }
 
 const char* const kTablesOfARun[] = {"run",      "run_filter", "log",      "host",
@@ -236,7 +251,9 @@ StoreError CRunStore::Save(const RunToSave& run, std::int64_t* pRunId) {
 
 void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
     const CLogStatistics& stats = *run.pStats;
-    const AnalysisOptions& options = *run.pOptions;
+    const AnalysisOptions& options = stats.GetAnalysisOptions();
+    const CPanels& panels = stats.m_panels;
+    const unsigned nPanels = panels.Asked();
     const std::vector<LogFacts>& logs = *run.pLogs;
 
     // Never counted twice: a text (by digest and length) that a saved run holds, or that this
@@ -281,25 +298,26 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         }
     }
 
-    // The run's span: its logs' first and last lines.
-    std::optional<LineTime> first;
-    std::optional<LineTime> last;
-    struct LogTimes {
-        std::optional<LineTime> first;
-        std::optional<LineTime> last;
+    // The run's span: its logs' first and last lines with a time, or with the time panel its
+    // first and last minute (a log need not be in order; the minutes hold every line).
+    std::optional<LogTime> first;
+    std::optional<LogTime> last;
+    const auto widen = [&](const LogTime& earliest, const LogTime& latest) {
+        if (!first || earliest.Instant() < first->Instant()) first = earliest;
+        if (!last || latest.Instant() > last->Instant()) last = latest;
     };
-    std::vector<LogTimes> vecTimes;
-    for (const LogFacts& log : logs) {
-        const bool bWhole = log.nTextBytes <= LogFacts::kEdgeBytes;
-        LogTimes times{FirstLogTime(log.strHead, bWhole), LastLogTime(log.strTail, bWhole)};
-        if (times.first && (!first || times.first->Instant() < first->Instant()))
-            first = times.first;
-        if (times.last && (!last || times.last->Instant() > last->Instant())) last = times.last;
-        vecTimes.push_back(times);
+    if ((nPanels & kPanelTime) != 0) {
+        for (const TimeRow& minute : panels.m_time.Minutes())
+            widen({minute.nStart, minute.nOffsetMinutes},
+                  {minute.nStart + 59, minute.nOffsetMinutes});
+    } else {
+        for (const LogTimeSpan& span : stats.m_vecLogSpans) {
+            if (span.bHasTime) widen(span.first, span.last);
+        }
     }
 
     const std::int64_t nMalformed = static_cast<std::int64_t>(stats.m_listBadLines.size());
-    const std::int64_t nFiltered = 0;
+    const auto nFiltered = static_cast<std::int64_t>(stats.m_nFiltered);
     const StoredSum bytes = SplitSum(stats.m_nTotalBytes.Value());
     {
         CStatement insert(m_pDb,
@@ -316,9 +334,9 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
             .Bind(7, nFiltered)
             .Bind(8, bytes.nLow)
             .Bind(9, bytes.nHigh)
-            .Bind(10, std::int64_t{0})
+            .Bind(10, std::int64_t{nPanels})
             .Bind(11, std::int64_t{options.bKeepQuery ? 1 : 0})
-            .Bind(12, std::int64_t{0});
+            .Bind(12, static_cast<std::int64_t>(panels.m_time.NoTime()));
         BindTime(insert, 13, 14, first);
         BindTime(insert, 15, 16, last);
         insert.Run();
@@ -354,27 +372,29 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
             }
             insert.Bind(6, static_cast<std::int64_t>(log.nTextBytes))
                 .BindBlob(7, log.arrDigest.data(), log.arrDigest.size());
-            const LogTimes& times = vecTimes[i];
-            if (times.first) {
-                insert.Bind(8, FormatLogTime(*times.first));
-            } else {
-                insert.BindNull(8);
+            std::optional<LogTime> logFirst;
+            std::optional<LogTime> logLast;
+            if (i < stats.m_vecLogSpans.size() && stats.m_vecLogSpans[i].bHasTime) {
+                logFirst = stats.m_vecLogSpans[i].first;
+                logLast = stats.m_vecLogSpans[i].last;
             }
-            if (times.last) {
-                insert.Bind(9, FormatLogTime(*times.last));
+            if (logFirst) {
+                insert.Bind(8, FormatIsoTime(logFirst->nLocalSeconds, logFirst->nOffsetMinutes))
+                    .Bind(9, FormatIsoTime(logLast->nLocalSeconds, logLast->nOffsetMinutes));
             } else {
-                insert.BindNull(9);
+                insert.BindNull(8).BindNull(9);
             }
-            BindTime(insert, 10, 11, times.first);
-            BindTime(insert, 12, 13, times.last);
+            BindTime(insert, 10, 11, logFirst);
+            BindTime(insert, 12, 13, logLast);
             insert.Run();
         }
     }
     {
         // In key order, which is the table's own: each row goes at the end of the tree.
         CStatement insert(m_pDb,
-                          "INSERT INTO host (run_id, host, hits, bytes, bytes_hi) "
-                          "VALUES (?,?,?,?,?)");
+                          "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, c2xx, c3xx, "
+                          "c4xx, c5xx, c_other) VALUES (?,?,?,?,?,?,?,?,?,?)");
+        const bool bClasses = (nPanels & kPanelHostStatus) != 0;
         for (const std::uint32_t n : stats.m_mapHosts.SortedOrder()) {
             const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
             const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
@@ -383,6 +403,14 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
                 .Bind(3, static_cast<std::int64_t>(entry.counts.nHits))
                 .Bind(4, sum.nLow)
                 .Bind(5, sum.nHigh);
+            for (int c = 0; c < static_cast<int>(kStatusClasses); ++c) {
+                if (bClasses) {
+                    insert.Bind(6 + c, static_cast<std::int64_t>(
+                                           panels.HostClasses(n)[static_cast<std::size_t>(c)]));
+                } else {
+                    insert.BindNull(6 + c);
+                }
+            }
             insert.Run();
         }
     }
@@ -390,6 +418,55 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         CStatement insert(m_pDb, "INSERT INTO status (run_id, status, hits) VALUES (?,?,?)");
         for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries()) {
             insert.Bind(1, nRunId).Bind(2, std::int64_t{nStatus}).Bind(3, nCount).Run();
+        }
+    }
+    if ((nPanels & kPanelTime) != 0) {
+        CStatement insert(m_pDb,
+                          "INSERT INTO minute (run_id, start, offset, requests, bytes, bytes_hi, "
+                          "c2xx, c3xx, c4xx, c5xx, c_other) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+        for (const TimeRow& minute : panels.m_time.Minutes()) {
+            const StoredSum sum = SplitSum(minute.nBytes.Value());
+            insert.Bind(1, nRunId)
+                .Bind(2, minute.nStart)
+                .Bind(3, std::int64_t{minute.nOffsetMinutes})
+                .Bind(4, static_cast<std::int64_t>(minute.nRequests))
+                .Bind(5, sum.nLow)
+                .Bind(6, sum.nHigh);
+            for (int c = 0; c < static_cast<int>(kStatusClasses); ++c)
+                insert.Bind(7 + c,
+                            static_cast<std::int64_t>(minute.classes[static_cast<std::size_t>(c)]));
+            insert.Run();
+        }
+    }
+    struct KeyedTable {
+        Panel panel;
+        const CKeyedTable& table;
+        const char* szSql;
+        bool bBytes;
+    };
+    const KeyedTable keyedTables[] = {
+        {kPanelPaths, panels.m_tablePaths,
+         "INSERT INTO path (run_id, request, hits, bytes, bytes_hi) VALUES (?,?,?,?,?)", true},
+        {kPanelErrors, panels.m_tableErrors,
+         "INSERT INTO error (run_id, request, hits) VALUES (?,?,?)", false},
+        {kPanelReferrers, panels.m_tableReferrers,
+         "INSERT INTO referrer (run_id, referrer, hits) VALUES (?,?,?)", false},
+        {kPanelAgents, panels.m_tableAgents,
+         "INSERT INTO agent (run_id, agent, hits, bytes, bytes_hi) VALUES (?,?,?,?,?)", true},
+    };
+    for (const KeyedTable& keyed : keyedTables) {
+        if ((nPanels & keyed.panel) == 0) continue;
+        CStatement insert(m_pDb, keyed.szSql);
+        for (const std::uint32_t n : keyed.table.SortedOrder()) {
+            const CHostTable::Entry entry = keyed.table.EntryAt(n);
+            insert.Bind(1, nRunId)
+                .BindStatic(2, entry.host)
+                .Bind(3, static_cast<std::int64_t>(entry.counts.nHits));
+            if (keyed.bBytes) {
+                const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
+                insert.Bind(4, sum.nLow).Bind(5, sum.nHigh);
+            }
+            insert.Run();
         }
     }
     {
@@ -490,29 +567,81 @@ StoreError CRunStore::SelectRuns(const RunSelection& selection, std::vector<Save
                 bKnown && ((selection.until && AtOrAfter(*run.first, *selection.until)) ||
                            (selection.since && !AtOrAfter(*run.last, *selection.since)));
             if (bOutside) continue;
-            vecNotes.push_back("run " + std::to_string(run.nId) +
-                               (run.strLabel.empty() ? "" : " '" + run.strLabel + "'") +
-                               (bKnown ? " (" + FormatLogTime(*run.first) + " to " +
-                                             FormatLogTime(*run.last) +
-                                             ") lies partly outside the period"
-                                       : " has no readable time") +
-                               " and is left out: a saved run is counted whole or not at all");
+            vecNotes.push_back(
+                "run " + std::to_string(run.nId) +
+                (run.strLabel.empty() ? "" : " '" + run.strLabel + "'") +
+                (bKnown
+                     ? " (" + FormatIsoTime(run.first->nLocalSeconds, run.first->nOffsetMinutes) +
+                           " to " +
+                           FormatIsoTime(run.last->nLocalSeconds, run.last->nOffsetMinutes) +
+                           ") lies partly outside the period"
+                     : " has no readable time") +
+                " and is left out: a saved run is counted whole or not at all");
         }
         vecRuns = std::move(vecKept);
     }
     return {};
 }
 
-StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, CLogStatistics& stats) {
+StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const AnalysisOptions& shown,
+                                CLogStatistics& stats) {
+    // Every panel shown must be in every run added, and kept the same way: a sum over the runs
+    // that have it would be a sum over part of the logs.
+    const unsigned nPanels = shown.nPanels & kPanelAll;
+    for (const SavedRun& run : vecRuns) {
+        const unsigned nMissing = nPanels & ~run.nPanels;
+        const bool bQueryDiffers =
+            (nPanels & (kPanelPaths | kPanelErrors)) != 0 && run.bKeepQuery != shown.bKeepQuery;
+        if (nMissing != 0 || bQueryDiffers) {
+            StoreError error;
+            error.kind = StoreError::Kind::kMismatch;
+            error.strMessage =
+                "run " + std::to_string(run.nId) +
+                (run.strLabel.empty() ? "" : " '" + run.strLabel + "'") +
+                (nMissing != 0 ? " was saved without a panel asked for (saved with --panels " +
+                                     PanelNames(run.nPanels) + ")"
+                               : std::string(" was saved ") +
+                                     (run.bKeepQuery ? "with" : "without") + " --keep-query") +
+                "; choose the runs with --label";
+            return error;
+        }
+    }
+    AnalysisOptions options;
+    options.nPanels = nPanels;
+    options.bucket = shown.bucket;
+    options.bKeepQuery = shown.bKeepQuery;
+    stats.SetAnalysisOptions(options);
+    CPanels& panels = stats.m_panels;
     try {
         Execute(m_pDb, "BEGIN");
-        CStatement hosts(m_pDb, "SELECT host, hits, bytes, bytes_hi FROM host WHERE run_id = ?");
+        CStatement hosts(m_pDb,
+                         "SELECT host, hits, bytes, bytes_hi, c2xx, c3xx, c4xx, c5xx, c_other "
+                         "FROM host WHERE run_id = ?");
         CStatement statuses(m_pDb, "SELECT status, hits FROM status WHERE run_id = ?");
         CStatement bad(m_pDb,
                        "SELECT first_line, count FROM malformed WHERE run_id = ? "
                        "ORDER BY first_line");
+        CStatement minutes(m_pDb,
+                           "SELECT start, offset, requests, bytes, bytes_hi, c2xx, c3xx, c4xx, "
+                           "c5xx, c_other FROM minute WHERE run_id = ?");
+        struct KeyedTable {
+            Panel panel;
+            CKeyedTable& table;
+            CStatement select;
+        };
+        KeyedTable keyedTables[] = {
+            {kPanelPaths, panels.m_tablePaths,
+             CStatement(m_pDb, "SELECT request, hits, bytes, bytes_hi FROM path WHERE run_id = ?")},
+            {kPanelErrors, panels.m_tableErrors,
+             CStatement(m_pDb, "SELECT request, hits, 0, 0 FROM error WHERE run_id = ?")},
+            {kPanelReferrers, panels.m_tableReferrers,
+             CStatement(m_pDb, "SELECT referrer, hits, 0, 0 FROM referrer WHERE run_id = ?")},
+            {kPanelAgents, panels.m_tableAgents,
+             CStatement(m_pDb, "SELECT agent, hits, bytes, bytes_hi FROM agent WHERE run_id = ?")},
+        };
+        const bool bHostClasses = (nPanels & kPanelHostStatus) != 0;
         std::int64_t nLinesBefore = 0;
-        Int128 nTotal = stats.m_nTotalBytes.Value();
+        Int128 nTotal = 0;
         for (const SavedRun& run : vecRuns) {
             hosts.Bind(1, run.nId);
             while (hosts.Step()) {
@@ -520,6 +649,12 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, CLogStatis
                 found.pCounts->nHits += static_cast<std::uint64_t>(hosts.Int(1));
                 found.pCounts->nBytes =
                     found.pCounts->nBytes.Value() + JoinSum(hosts.Int(2), hosts.Int(3));
+                if (bHostClasses) {
+                    ClassCounts classes{};
+                    for (std::size_t c = 0; c < kStatusClasses; ++c)
+                        classes[c] = static_cast<std::uint64_t>(hosts.Int(4 + static_cast<int>(c)));
+                    panels.AddHostClasses(found.nEntry, classes);
+                }
             }
             hosts.Reset();
             statuses.Bind(1, run.nId);
@@ -535,7 +670,35 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, CLogStatis
                     stats.m_listBadLines.push_back(nLinesBefore + nFirst + i);
             }
             bad.Reset();
+            if ((nPanels & kPanelTime) != 0) {
+                minutes.Bind(1, run.nId);
+                while (minutes.Step()) {
+                    TimeRow minute;
+                    minute.nStart = minutes.Int(0);
+                    minute.nOffsetMinutes = static_cast<std::int32_t>(minutes.Int(1));
+                    minute.nRequests = static_cast<std::uint64_t>(minutes.Int(2));
+                    minute.nBytes = JoinSum(minutes.Int(3), minutes.Int(4));
+                    for (std::size_t c = 0; c < kStatusClasses; ++c)
+                        minute.classes[c] =
+                            static_cast<std::uint64_t>(minutes.Int(5 + static_cast<int>(c)));
+                    panels.m_time.AddMinuteRow(minute);
+                }
+                minutes.Reset();
+                panels.m_time.AddNoTime(static_cast<std::uint64_t>(run.nNoTime));
+            }
+            for (KeyedTable& keyed : keyedTables) {
+                if ((nPanels & keyed.panel) == 0) continue;
+                keyed.select.Bind(1, run.nId);
+                while (keyed.select.Step()) {
+                    HostCounts& counts = *keyed.table.FindOrInsert(keyed.select.Text(0)).pCounts;
+                    counts.nHits += static_cast<std::uint64_t>(keyed.select.Int(1));
+                    counts.nBytes =
+                        counts.nBytes.Value() + JoinSum(keyed.select.Int(2), keyed.select.Int(3));
+                }
+                keyed.select.Reset();
+            }
             stats.m_nRequests += run.nRequests;
+            stats.m_nFiltered += static_cast<std::uint64_t>(run.nFiltered);
             nTotal += run.nBytes;
             nLinesBefore += run.nLines;
         }

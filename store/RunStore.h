@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/input/LogFacts.h"
+#include "engine/lines/LogTime.h"
 #include "engine/run/AnalysisOptions.h"
 #include "engine/util/ExactSum.h"
-#include "store/LineTime.h"
 
 namespace quelbrin {
 
@@ -38,10 +38,10 @@ struct StoreError {
     explicit operator bool() const noexcept { return kind != Kind::kNone; }
 };
 
-// A run to save: its statistics and what it read.
+// A run to save: its statistics (with their options: the panels and the filter) and what it
+// read.
 struct RunToSave {
     const CLogStatistics* pStats = nullptr;
-    const AnalysisOptions* pOptions = nullptr;
     const std::vector<LogFacts>* pLogs = nullptr;
     std::string strLabel;
     bool bReplace = false;   // replace the saved runs that hold one of the logs
@@ -55,8 +55,8 @@ struct SavedLog {
     std::optional<std::int64_t> nModified;  // Unix seconds
     std::int64_t nTextBytes = 0;
     std::string strFingerprint;  // 32 hexadecimal digits
-    std::optional<LineTime> first;
-    std::optional<LineTime> last;
+    std::optional<LogTime> first;
+    std::optional<LogTime> last;
 };
 
 // A saved run as the store lists it, without its tables.
@@ -72,8 +72,8 @@ struct SavedRun {
     unsigned nPanels = 0;
     bool bKeepQuery = false;
     std::int64_t nNoTime = 0;
-    std::optional<LineTime> first;  // the time of its earliest line, as far as known
-    std::optional<LineTime> last;
+    std::optional<LogTime> first;  // the time of its earliest line, as far as known
+    std::optional<LogTime> last;
     std::vector<std::pair<std::string, std::string>> vecFilter;  // (kind, value)
     std::vector<SavedLog> vecLogs;
 };
@@ -107,9 +107,12 @@ public:
     // The runs that match, oldest save first, and notes on the runs a time bound left out.
     StoreError SelectRuns(const RunSelection& selection, std::vector<SavedRun>& vecRuns,
                           std::vector<std::string>& vecNotes);
-    // Adds the tables of the runs, in their order, to `stats` (empty before): sums per key;
-    // malformed line numbers continue from run to run as in one run over their logs in turn.
-    StoreError MergeRuns(const std::vector<SavedRun>& vecRuns, CLogStatistics& stats);
+    // Sets `stats` to the tables of the runs added up, in their order: sums per key; malformed
+    // line numbers continue from run to run as in one run over their logs in turn. The panels
+    // of `shown` (with its bucket and query setting) are added too; each run must have them
+    // (else kMismatch, and `stats` is left alone).
+    StoreError MergeRuns(const std::vector<SavedRun>& vecRuns, const AnalysisOptions& shown,
+                         CLogStatistics& stats);
     // The malformed line numbers of one run, in order.
     StoreError ForEachBadLine(std::int64_t nRunId, const std::function<void(std::int64_t)>& onLine);
 

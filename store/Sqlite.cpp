@@ -31,8 +31,8 @@ CStatement& CStatement::Bind(int nParam, std::string_view text) {
 }
 
 CStatement& CStatement::BindStatic(int nParam, std::string_view text) {
-    const int nCode = sqlite3_bind_text64(m_pStmt, nParam, text.data(), text.size(),
-                                          SQLITE_STATIC, SQLITE_UTF8);
+    const int nCode =
+        sqlite3_bind_text64(m_pStmt, nParam, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (nCode != SQLITE_OK) throw CSqlError(m_pDb, nCode);
     return *this;
 }

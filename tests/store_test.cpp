@@ -20,8 +20,9 @@
 #include <vector>
 
 #include "engine/input/LogFacts.h"
+#include "engine/lines/LogTime.h"
 #include "engine/tables/LogStatistics.h"
-#include "store/LineTime.h"
+#include "engine/tables/Panels.h"
 #include "store/RunStore.h"
 #include "store/StoreSchema.h"
 
@@ -219,8 +220,13 @@ std::vector<fs::path> SplitByDay(const fs::path& log, const fs::path& dir,
     std::vector<std::string> order;
     std::string strDay = "0000";
     while (std::getline(in, strLine)) {
-        if (const auto time = ParseLogLineTime(strLine))
-            strDay = FormatLogTime(*time).substr(0, 10);
+        const std::size_t nOpen = strLine.find('[');
+        const std::size_t nClose = strLine.find(']');
+        LogTime time;
+        if (nOpen < nClose && nClose != std::string::npos &&
+            ParseLogTime(std::string_view(strLine).substr(nOpen + 1, nClose - nOpen - 1), time)) {
+            strDay = FormatIsoTime(time.nLocalSeconds, time.nOffsetMinutes).substr(0, 10);
+        }
         if (!days.contains(strDay)) order.push_back(strDay);
         days[strDay] += strLine + "\n";
     }
@@ -454,7 +460,6 @@ TEST_F(Store, ASaveThatCannotBeWrittenFailsWithStatus3AndChangesNothing) {
 struct CountedRun {
     CLogStatistics stats;
     std::vector<LogFacts> logs;
-    AnalysisOptions options;
 };
 
 void Count(CountedRun& run, const std::string& strName, const std::vector<std::string>& lines) {
@@ -487,7 +492,7 @@ TEST_F(Store, FullDiskInsideSQLiteRollsTheSaveBack) {
         ASSERT_TRUE(pStore) << error.strMessage;
         CountedRun first;
         Count(first, "first.log", ManyHosts(100, 1));
-        RunToSave run{&first.stats, &first.options, &first.logs, "first", false, "test"};
+        RunToSave run{&first.stats, &first.logs, "first", false, "test"};
         ASSERT_FALSE(pStore->Save(run));
     }
     const std::string strBefore = Contents(m_db);
@@ -506,7 +511,7 @@ TEST_F(Store, FullDiskInsideSQLiteRollsTheSaveBack) {
               SQLITE_OK);
     CountedRun big;
     Count(big, "big.log", ManyHosts(20000, 2));
-    RunToSave run{&big.stats, &big.options, &big.logs, "big", false, "test"};
+    RunToSave run{&big.stats, &big.logs, "big", false, "test"};
     error = pStore->Save(run);
     EXPECT_EQ(error.kind, StoreError::Kind::kFull) << error.strMessage;
     pStore.reset();
@@ -550,7 +555,7 @@ void KilledSave(const fs::path& db, Gate gate) {
             // After some ten thousand steps of the inserts: rows and pages written, more to come.
             sqlite3_progress_handler(pStore->Handle(), 100000, WaitAtGate, fds);
         }
-        RunToSave toSave{&run.stats, &run.options, &run.logs, "killed", false, "test"};
+        RunToSave toSave{&run.stats, &run.logs, "killed", false, "test"};
         pStore->Save(toSave);
         ::_exit(122);
     }
@@ -573,7 +578,7 @@ TEST_F(Store, ASaveKilledAtAnyMomentLeavesTheDatabaseAsItWas) {
         ASSERT_TRUE(pStore);
         CountedRun first;
         Count(first, "first.log", ManyHosts(500, 1));
-        RunToSave run{&first.stats, &first.options, &first.logs, "first", false, "test"};
+        RunToSave run{&first.stats, &first.logs, "first", false, "test"};
         ASSERT_FALSE(pStore->Save(run));
     }
     const std::string strBefore = Contents(m_db);
@@ -587,8 +592,121 @@ TEST_F(Store, ASaveKilledAtAnyMomentLeavesTheDatabaseAsItWas) {
     ASSERT_TRUE(pStore);
     CountedRun next;
     Count(next, "next.log", ManyHosts(30000, 9));
-    RunToSave run{&next.stats, &next.options, &next.logs, "next", false, "test"};
+    RunToSave run{&next.stats, &next.logs, "next", false, "test"};
     EXPECT_FALSE(pStore->Save(run));
+}
+
+// Every table of a run, as text: equal texts, equal tables.
+std::string TablesOf(const CLogStatistics& stats) {
+    std::ostringstream text;
+    text << "requests " << stats.m_nRequests << " bytes " << stats.m_nTotalBytes << " filtered "
+         << stats.m_nFiltered << "\nbad";
+    for (const std::int64_t nLine : stats.m_listBadLines) text << ' ' << nLine;
+    text << "\n";
+    for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries())
+        text << "status " << nStatus << ' ' << nCount << "\n";
+    const CPanels& panels = stats.m_panels;
+    for (const std::uint32_t n : stats.m_mapHosts.SortedOrder()) {
+        const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
+        text << "host " << entry.host << ' ' << entry.counts.nHits << ' ' << entry.counts.nBytes;
+        if (panels.IsAsked(kPanelHostStatus)) {
+            for (const std::uint64_t nCount : panels.HostClasses(n)) text << ' ' << nCount;
+        }
+        text << "\n";
+    }
+    const std::pair<const char*, const CKeyedTable*> keyed[] = {
+        {"path", &panels.m_tablePaths},
+        {"error", &panels.m_tableErrors},
+        {"referrer", &panels.m_tableReferrers},
+        {"agent", &panels.m_tableAgents}};
+    for (const auto& [szName, pTable] : keyed) {
+        for (const CHostTable::Entry& entry : pTable->SortedEntries())
+            text << szName << ' ' << entry.host << ' ' << entry.counts.nHits << ' '
+                 << entry.counts.nBytes << "\n";
+    }
+    for (const Bucket bucket : {Bucket::kMinute, Bucket::kHour, Bucket::kDay, Bucket::kAuto}) {
+        for (const TimeRow& row : panels.m_time.Rows(bucket)) {
+            text << "time " << static_cast<int>(bucket) << ' ' << row.nStart << ' '
+                 << row.nOffsetMinutes << ' ' << row.nRequests << ' ' << row.nBytes;
+            for (const std::uint64_t nCount : row.classes) text << ' ' << nCount;
+            text << "\n";
+        }
+    }
+    text << "notime " << panels.m_time.NoTime() << "\nhours";
+    for (const std::uint64_t n : panels.m_time.Hours()) text << ' ' << n;
+    text << "\nweekdays";
+    for (const std::uint64_t n : panels.m_time.Weekdays()) text << ' ' << n;
+    text << "\n";
+    return text.str();
+}
+
+TEST_F(Store, EveryPanelOfSavedPiecesAddsUpToOneRunOverThem) {
+    // The real logs cut in pieces of 700 lines, counted with every panel and a filter: each
+    // piece saved as a run, all of them added up, against one run over every line in turn.
+    AnalysisOptions options;
+    options.nPanels = kPanelAll;
+    options.vecStatuses = {"2xx", "3xx", "404", "5xx"};
+    CLogStatistics whole;
+    whole.SetAnalysisOptions(options);
+    std::int64_t nWholeLine = 0;
+    StoreError error;
+    auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+    ASSERT_TRUE(pStore) << error.strMessage;
+    int nPieces = 0;
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : fs::directory_iterator(QUELBRIN_REAL_DATA_DIR)) {
+        if (entry.path().extension() == ".log") logs.push_back(entry.path());
+    }
+    std::sort(logs.begin(), logs.end());
+    for (const fs::path& log : logs) {
+        std::ifstream in(log, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string strLine; std::getline(in, strLine);) lines.push_back(strLine);
+        for (std::size_t nFirst = 0; nFirst < lines.size(); nFirst += 700) {
+            CountedRun piece;
+            piece.stats.SetAnalysisOptions(options);
+            CLogFactsRecorder recorder;
+            recorder.Begin(log.string() + "#" + std::to_string(nFirst));
+            std::int64_t nLine = 0;
+            for (std::size_t i = nFirst; i < std::min(lines.size(), nFirst + 700); ++i) {
+                piece.stats.ParseLine(++nLine, lines[i]);
+                whole.ParseLine(++nWholeLine, lines[i]);
+                recorder.Text(lines[i] + "\n");
+            }
+            recorder.End(0);
+            piece.logs = recorder.Take();
+            RunToSave run{&piece.stats, &piece.logs, log.stem().string(), false, "test"};
+            ASSERT_FALSE(pStore->Save(run));
+            ++nPieces;
+        }
+    }
+    ASSERT_GT(nPieces, 20);
+    std::vector<SavedRun> runs;
+    std::vector<std::string> notes;
+    ASSERT_FALSE(pStore->SelectRuns({}, runs, notes));
+    ASSERT_EQ(runs.size(), static_cast<std::size_t>(nPieces));
+    AnalysisOptions shown;
+    shown.nPanels = kPanelAll;
+    CLogStatistics merged;
+    ASSERT_FALSE(pStore->MergeRuns(runs, shown, merged));
+    EXPECT_EQ(TablesOf(merged), TablesOf(whole));
+    EXPECT_GT(whole.m_nFiltered, 0U);
+    EXPECT_FALSE(whole.m_panels.m_time.Rows(Bucket::kHour).empty());
+
+    // A panel the runs were saved without is refused, not added up over nothing.
+    CountedRun plain;
+    Count(plain, "plain.log", ManyHosts(10, 3));
+    RunToSave run{&plain.stats, &plain.logs, "plain", false, "test"};
+    ASSERT_FALSE(pStore->Save(run));
+    ASSERT_FALSE(pStore->SelectRuns({}, runs, notes));
+    CLogStatistics refused;
+    error = pStore->MergeRuns(runs, shown, refused);
+    EXPECT_EQ(error.kind, StoreError::Kind::kMismatch);
+    EXPECT_NE(error.strMessage.find("'plain' was saved without a panel"), std::string::npos)
+        << error.strMessage;
+    shown.nPanels = 0;
+    EXPECT_FALSE(pStore->MergeRuns(runs, shown, refused));
+    EXPECT_EQ(refused.m_nRequests, merged.m_nRequests + 10);
 }
 
 TEST(StoreSums, ExactSumsRoundTripThroughTwoIntegers) {
@@ -643,28 +761,6 @@ TEST(StoreSchema, TheDocumentedSchemaIsTheOneTheStoreCreates) {
     };
     EXPECT_EQ(schema(dir / "doc.db"), schema(dir / "ours.db"));
     fs::remove_all(dir);
-}
-
-TEST(StoreLogTime, ReadsTheTimesAtBothEndsOfALog) {
-    const std::string text =
-        "cut line [01/Mar/2024:23:59:59 +0000] \"GET / HTTP/1.1\" 200 1\n"
-        "h - - [garbled] \"GET / HTTP/1.1\" 200 1\n"
-        "h - - [02/Mar/2024:00:00:01 -0130] \"GET / HTTP/1.1\" 200 1\n"
-        "h - - [29/Feb/2024:10:00:00 +0100] \"GET / HTTP/1.1\" 200 1\n"
-        "h - - [31/Feb/2024:10:00:00 +0100] \"GET / HTTP/1.1\" 200 1\n"
-        "h - - [03/Mar/2024:00:00:";
-    // Of a text's start, a cut last line is not read; of its end, a cut first line.
-    const auto first = FirstLogTime(text.substr(9), false);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(FormatLogTime(*first), "2024-03-01T23:59:59+00:00");
-    const auto last = LastLogTime(text, false);
-    ASSERT_TRUE(last);
-    EXPECT_EQ(FormatLogTime(*last), "2024-02-29T10:00:00+01:00");
-    const auto whole = FirstLogTime("h - - [02/Mar/2024:00:00:01 -0130] x", true);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(FormatLogTime(*whole), "2024-03-02T00:00:01-01:30");
-    EXPECT_EQ(whole->Instant(), CivilSeconds(2024, 3, 2, 1, 30, 1));
-    EXPECT_FALSE(LastLogTime("h - - [02/Mar/2024:00:00:01 -0130] x", false));
 }
 
 }  // namespace

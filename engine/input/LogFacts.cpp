@@ -34,19 +34,6 @@ void CLogFactsRecorder::Text(std::string_view text) {
     LogFacts& facts = m_vecLogs.back();
     XXH3_128bits_update(m_pHasher->pState, text.data(), text.size());
     facts.nTextBytes += text.size();
-    if (facts.strHead.size() < LogFacts::kEdgeBytes) {
-        facts.strHead.append(text.substr(0, LogFacts::kEdgeBytes - facts.strHead.size()));
-    }
-    // The tail keeps at most twice the edge, trimmed to the edge only when it passes that, so
-    // that small reads do not move it every time.
-    std::string& tail = facts.strTail;
-    if (text.size() >= LogFacts::kEdgeBytes) {
-        tail.assign(text.substr(text.size() - LogFacts::kEdgeBytes));
-    } else {
-        tail.append(text);
-        if (tail.size() > 2 * LogFacts::kEdgeBytes)
-            tail.erase(0, tail.size() - LogFacts::kEdgeBytes);
-    }
 }
 
 void CLogFactsRecorder::End(std::int64_t nFileBytes) {
@@ -58,8 +45,6 @@ void CLogFactsRecorder::End(std::int64_t nFileBytes) {
     XXH128_canonicalFromHash(&canonical, hash);
     static_assert(sizeof(canonical.digest) == sizeof(facts.arrDigest));
     std::memcpy(facts.arrDigest.data(), canonical.digest, sizeof(canonical.digest));
-    if (facts.strTail.size() > LogFacts::kEdgeBytes)
-        facts.strTail.erase(0, facts.strTail.size() - LogFacts::kEdgeBytes);
     facts.bComplete = true;
     m_bInLog = false;
 }

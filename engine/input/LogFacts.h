@@ -11,8 +11,7 @@
 namespace quelbrin {
 
 // What a run learns about one of its logs while reading it, beside the statistics: enough to
-// recognise the same text later, however the file is named or compressed, and the text at both
-// ends, where its first and last timestamps are.
+// recognise the same text later, however the file is named or compressed.
 struct LogFacts {
     std::string strPath;           // as the run was given it
     std::int64_t nFileBytes = 0;   // bytes taken from the file, compressed or not
