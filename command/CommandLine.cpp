@@ -1,7 +1,9 @@
 #include "command/CommandLine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "engine/input/LogFile.h"
 
@@ -9,7 +11,8 @@ namespace quelbrin {
 
 const char* const kUsageText =
     "Usage: quelbrin [LOG...]\n"
-    "       quelbrin --report [--tsv] LOG... [--save DB [--label TEXT] [--replace]]\n"
+    "       quelbrin --report [--tsv | --json] [PANEL OPTIONS] [FILTER] LOG...\n"
+    "       quelbrin --report [OPTIONS] LOG... --save DB [--label TEXT] [--replace]\n"
     "       quelbrin --report [--tsv] --from DB [--label PATTERN]\n"
     "\n"
     "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
@@ -22,6 +25,7 @@ const char* const kUsageText =
     "              (backslash, TAB, LF, CR and NUL in a field as \\\\, \\t, \\n, \\r and \\0;\n"
     "              the other control bytes, and each byte of a C1 control (U+0080-U+009F)\n"
     "              or a bidirectional control (U+202A-U+202E, U+2066-U+2069), as \\xhh)\n"
+    "  --json      with --report: print one JSON document instead (see docs/json.md)\n"
     "  --save DB   with --report: also save the run in the database DB (SQLite, created\n"
     "              when missing); a log it holds already, by content, is refused\n"
     "  --label TEXT  with --save: the run's label (a server's name, say); with --from:\n"
@@ -31,6 +35,33 @@ const char* const kUsageText =
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options: what follows is a log even if it starts with '-'\n"
+    "\n"
+    "Panels, computed in the same pass and only when asked:\n"
+    "  --panels LIST   LIST of time,paths,errors,referrers,agents,hoststatus, or all:\n"
+    "                  time        requests, bytes and status classes per time bucket,\n"
+    "                              and per hour of the day and day of the week\n"
+    "                  paths       hits and bytes per method and path\n"
+    "                  errors      hits per status (400 and up), method and path\n"
+    "                  referrers   hits per referrer (Combined format; absent: -)\n"
+    "                  agents      hits and bytes per user agent\n"
+    "                  hoststatus  per host the counts of 2xx, 3xx, 4xx, 5xx and other\n"
+    "  --bucket SIZE   minute, hour or day: the time panel's buckets (by default the finest\n"
+    "                  that gives at most 2000 buckets); times as the log writes them,\n"
+    "                  a change of offset starting buckets of its own\n"
+    "  --keep-query    paths and errors keep the query string (by default cut at '?')\n"
+    "  --top N         print the first N rows of each panel table (the report prints 20,\n"
+    "                  --tsv and --json every row unless given)\n"
+    "\n"
+    "Filter: only the lines that match are counted; the report says how many it left out.\n"
+    "A malformed line stays malformed. Options of one kind match any of their values,\n"
+    "and a line must match every kind given.\n"
+    "  --since T       from T on: YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS], optionally with Z or\n"
+    "                  an offset (+HH:MM, -HH:MM); without one, the log's own local time\n"
+    "  --until T       before T (T itself excluded); as --since\n"
+    "  --host H        the host H (exact text) or in the IPv4 or IPv6 block H (10.0.0.0/8);\n"
+    "                  repeatable\n"
+    "  --status S      the status S (404) or class S (5xx); repeatable\n"
+    "Lines whose time cannot be read never match --since or --until.\n"
     "\n"
     "LOG may be - for standard input, once: it is read as it is, from where it stands.\n"
     "A log compressed with gzip or zstd (rotated logs such as access.log.2.gz) is\n"
@@ -76,6 +107,55 @@ bool IsIn(std::string_view name, const auto& names) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+// The panels of a --panels list ("time,paths" or "all"); false with a message for anything else.
+bool ParsePanels(std::string_view list, unsigned& nPanels, std::string& strError) {
+    static constexpr std::pair<std::string_view, unsigned> kPanels[] = {
+        {"time", kPanelTime},     {"paths", kPanelPaths},
+        {"errors", kPanelErrors}, {"referrers", kPanelReferrers},
+        {"agents", kPanelAgents}, {"hoststatus", kPanelHostStatus},
+        {"all", kPanelAll}};
+    for (;;) {
+        const std::size_t nComma = list.find(',');
+        const std::string_view name = list.substr(0, nComma);
+        const auto* pFound =
+            std::find_if(std::begin(kPanels), std::end(kPanels),
+                         [name](const auto& panel) { return panel.first == name; });
+        if (pFound == std::end(kPanels)) {
+            strError = "unknown panel '" + std::string(name) +
+                       "' in --panels (time, paths, errors, referrers, agents, hoststatus or all)";
+            return false;
+        }
+        nPanels |= pFound->second;
+        if (nComma == std::string_view::npos) return true;
+        list.remove_prefix(nComma + 1);
+    }
+}
+
+bool ParseBucket(std::string_view text, Bucket& bucket) {
+    static constexpr std::pair<std::string_view, Bucket> kBuckets[] = {
+        {"minute", Bucket::kMinute}, {"hour", Bucket::kHour}, {"day", Bucket::kDay}};
+    for (const auto& [name, value] : kBuckets) {
+        if (text == name) {
+            bucket = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A positive decimal number of rows, at most a billion.
+bool ParseTop(std::string_view text, std::size_t& nTop) {
+    constexpr std::size_t kMaxTop = 1000000000;
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    std::size_t n = 0;
+    for (const char c : text) n = n * 10 + static_cast<std::size_t>(c - '0');
+    if (n == 0 || n > kMaxTop) return false;
+    nTop = n;
+    return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -84,11 +164,30 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     bool bHelp = false;
     bool bVersion = false;
     bool bOptionsEnd = false;
+    bool bBucket = false;
     const auto fail = [&cmd](std::string strError) {
         if (cmd.strError.empty()) cmd.strError = std::move(strError);
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // The value of an option that takes one, given as "--name VALUE" or "--name=VALUE".
+        std::string_view value;
+        const auto takes = [&](std::string_view name) {
+            if (bOptionsEnd || !arg.starts_with(name)) return false;
+            if (arg.size() == name.size()) {
+                if (i + 1 < argc) {
+                    value = argv[++i];
+                } else {
+                    fail(std::string(name) + " needs a value");
+                    value = {};
+                    return false;
+                }
+                return true;
+            }
+            if (arg[name.size()] != '=') return false;
+            value = arg.substr(name.size() + 1);
+            return true;
+        };
         if (bOptionsEnd || arg == "-" || !arg.starts_with('-')) {
             cmd.vecLogs.emplace_back(arg);
         } else if (arg == "--") {
@@ -122,6 +221,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             cmd.bReplace = true;
         } else if (arg == "--scroll-right") {
             cmd.bScrollRight = true;
+        } else if (arg == "--json") {
+            cmd.bJson = true;
+        } else if (arg == "--keep-query") {
+            cmd.options.bKeepQuery = true;
+        } else if (takes("--panels")) {
+            std::string strError;
+            if (!ParsePanels(value, cmd.options.nPanels, strError)) fail(strError);
+        } else if (takes("--bucket")) {
+            bBucket = true;
+            if (!ParseBucket(value, cmd.options.bucket))
+                fail("--bucket takes minute, hour or day, not '" + std::string(value) + "'");
+        } else if (takes("--top")) {
+            if (!ParseTop(value, cmd.nTop))
+                fail("--top takes a number of rows from 1 on, not '" + std::string(value) + "'");
+        } else if (arg == "--panels" || arg == "--bucket" || arg == "--top") {
+            // The value was missing: takes() has said so.
         } else if (const std::string_view name = ToolkitOptionName(arg);
                    IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {
             cmd.vecToolkitArgs.emplace_back(arg);
@@ -138,10 +253,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cmd.mode = CommandLine::Mode::kHelp;
     } else if (bVersion) {
         cmd.mode = CommandLine::Mode::kVersion;
-    } else if (bReport || cmd.bTsv || !cmd.strSaveDb.empty() || !cmd.strFromDb.empty() ||
-               cmd.bLabel || cmd.bReplace) {
+    } else if (bReport || cmd.bTsv || cmd.bJson || !cmd.strSaveDb.empty() ||
+               !cmd.strFromDb.empty() || cmd.bLabel || cmd.bReplace) {
         cmd.mode = CommandLine::Mode::kReport;
-        if (!bReport) fail("--tsv, --save and --from need --report");
+        if (!bReport) {
+            fail(cmd.bTsv    ? "--tsv needs --report"
+                 : cmd.bJson ? "--json needs --report"
+                             : "--save and --from need --report");
+        }
+        if (cmd.bTsv && cmd.bJson) fail("--tsv and --json exclude each other");
         if (!cmd.strScreenshot.empty() || cmd.bScrollRight)
             fail("--screenshot and --scroll-right are options of the window");
         if (!cmd.strSaveDb.empty() && !cmd.strFromDb.empty())
@@ -160,6 +280,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         // file, reopened, count it twice).
         if (std::count_if(cmd.vecLogs.begin(), cmd.vecLogs.end(), IsStandardInput) > 1)
             fail("standard input given twice");
+        // Options that would change nothing are mistakes worth hearing about.
+        if (bBucket && (cmd.options.nPanels & kPanelTime) == 0)
+            fail("--bucket needs the time panel (--panels time)");
+        if (cmd.options.bKeepQuery && (cmd.options.nPanels & (kPanelPaths | kPanelErrors)) == 0)
+            fail("--keep-query needs the paths or errors panel");
+        constexpr unsigned kTablePanels =
+            kPanelPaths | kPanelErrors | kPanelReferrers | kPanelAgents | kPanelHostStatus;
+        if (cmd.nTop != 0 && (cmd.options.nPanels & kTablePanels) == 0)
+            fail(
+                "--top needs a panel with a table (paths, errors, referrers, agents or "
+                "hoststatus)");
     }
     return cmd;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "engine/run/AnalysisOptions.h"
 
 namespace quelbrin {
 
@@ -10,6 +13,11 @@ struct CommandLine {
     enum class Mode { kWindow, kReport, kHelp, kVersion };
     Mode mode = Mode::kWindow;
     bool bTsv = false;
+    bool bJson = false;
+    // What the run computes and counts: --panels, --bucket, --keep-query and the filter's
+    // --since, --until, --host and --status.
+    AnalysisOptions options;
+    std::size_t nTop = 0;       // --top N: rows of each panel table; 0 when not given
     std::string strScreenshot;  // window only: save a picture of the finished run here
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input

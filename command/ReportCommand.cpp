@@ -1,5 +1,5 @@
-// `quelbrin --report [--tsv] LOG...`: the document, its worker and the form's tables without a
-// window; prints what the window shows once the run has ended.
+// `quelbrin --report [--tsv | --json] LOG...`: the document, its worker and the form's tables
+// without a window; prints what the window shows once the run has ended, and the panels asked.
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "engine/input/LogFile.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "report/Messages.h"
+#include "report/PanelPrinter.h"
 #include "report/ReportPrinter.h"
 #include "store/RunStore.h"
 
@@ -38,6 +39,19 @@ protected:
 private:
     CReportView& m_view;
 };
+
+// The human report shows this many rows of each panel table unless --top says otherwise; the
+// records for programs show every row.
+constexpr std::size_t kHumanTopRows = 20;
+
+// What the printers need beyond the form, from the finished run.
+PanelReport MakePanelReport(const CommandLine& cmd) {
+    PanelReport panels;
+    panels.options = cmd.options;
+    panels.vecLogs = cmd.vecLogs;
+    panels.nTop = cmd.nTop != 0 || cmd.bTsv || cmd.bJson ? cmd.nTop : kHumanTopRows;
+    return panels;
+}
 
 bool WriteAll(std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
@@ -79,10 +93,13 @@ int RunReport(const CommandLine& cmd) {
     const ReportWriter write = [&](std::string_view text) {
         bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     };
-    if (cmd.bTsv) {
-        WriteTsvReport(view.GetForm(), pDoc->m_listBadLines, write);
+    const PanelReport panels = MakePanelReport(cmd);
+    if (cmd.bJson) {
+        WriteJsonReport(view.GetForm(), pDoc->m_listBadLines, panels, write);
+    } else if (cmd.bTsv) {
+        WriteTsvReport(view.GetForm(), pDoc->m_listBadLines, write, &panels);
     } else {
-        WriteHumanReport(view.GetForm(), write);
+        WriteHumanReport(view.GetForm(), write, &panels);
     }
     if (!bWritten || std::fflush(stdout) != 0) {
         std::fputs("quelbrin: cannot write the report\n", stderr);

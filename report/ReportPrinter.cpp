@@ -11,6 +11,8 @@
 #include "engine/util/TwoCores.h"
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
+#include "report/PanelPrinter.h"
+#include "report/PrinterParts.h"
 #include "report/ReportTexts.h"
 #include "res/Strings.h"
 
@@ -419,6 +421,29 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
 
 }  // namespace
 
+namespace print {
+
+void FlushIfFull(std::string& out, const ReportWriter& write) {
+    ::quelbrin::FlushIfFull(out, write);
+}
+
+void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& list,
+                 const ReportWriter& write) {
+    ::quelbrin::AppendTable(out, caption, list, write);
+}
+
+void AppendRecord(std::string& out, std::string_view kind,
+                  std::span<const std::string_view> fields) {
+    ::quelbrin::AppendRecord(out, kind, fields);
+}
+
+void AppendRecord(std::string& out, std::string_view kind,
+                  std::initializer_list<std::string_view> fields) {
+    ::quelbrin::AppendRecord(out, kind, fields);
+}
+
+}  // namespace print
+
 void AppendTsvField(std::string& out, std::string_view field) {
     const std::size_t nOld = out.size();
     out.resize(nOld + TsvRoom(field.size()));
@@ -454,7 +479,8 @@ std::size_t TerminalWidth(std::string_view text) {
     return width;
 }
 
-void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write) {
+void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write,
+                      const PanelReport* pPanels) {
     std::string out;
     for (const auto& [label, value] : {std::pair{res::kLabelRequests, &form.strRequests},
                                        std::pair{res::kLabelTraffic, &form.strTraffic},
@@ -470,10 +496,11 @@ void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write) {
     out += '\n';
     AppendTable(out, res::kStatusCaption, form.listStatus, write);
     write(out);
+    if (pPanels != nullptr) WritePanelsHuman(*pPanels, form, write);
 }
 
 void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
-                    const ReportWriter& write) {
+                    const ReportWriter& write, const PanelReport* pPanels) {
     std::string out;
     AppendRecord(out, "requests", {form.strRequests});
     AppendRecord(out, "traffic", {form.strTraffic});
@@ -483,6 +510,11 @@ void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
     AppendRecord(out, "caption", {form.strHostCaption});
     AppendRowRecords(out, "host", form.listHost, write);
     AppendRowRecords(out, "status", form.listStatus, write);
+    if (pPanels != nullptr) {
+        write(out);
+        out.clear();
+        WritePanelsTsv(*pPanels, form, write);
+    }
     for (const std::int64_t nLine : badLines) {
         AppendRecord(out, "bad", {FormatDecimal(nLine)});
         FlushIfFull(out, write);

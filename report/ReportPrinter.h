@@ -9,18 +9,22 @@ namespace quelbrin {
 
 class CLineNumberList;
 struct FormSnapshot;
+struct PanelReport;
 
 // Receives a report piece by piece, in order.
 using ReportWriter = std::function<void(std::string_view)>;
 
 // The whole form for a reader: labels with their fields, then the host table and the status
-// table with their captions and headings, columns aligned for a terminal.
-void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write);
+// table with their captions and headings, columns aligned for a terminal. With `pPanels`, the
+// filter and the panels it asks for follow (WritePanelsHuman).
+void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write,
+                      const PanelReport* pPanels = nullptr);
 
 // The same as records for a program: one per line, fields separated by TAB, each field escaped
-// with AppendTsvField. Ends with one `bad` record per malformed line number.
+// with AppendTsvField. With `pPanels`, the filter's and the panels' records follow the status
+// records (WritePanelsTsv). Ends with one `bad` record per malformed line number.
 void WriteTsvReport(const FormSnapshot& form, const CLineNumberList& badLines,
-                    const ReportWriter& write);
+                    const ReportWriter& write, const PanelReport* pPanels = nullptr);
 
 // Appends `field` with backslash, TAB, LF, CR and NUL as \\, \t, \n, \r and \0, the other
 // C0 controls and DEL as \xhh, and each byte of the UTF-8 sequence of a C1 control (U+0080 to

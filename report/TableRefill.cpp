@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/tables/LogStatistics.h"
 #include "engine/util/ByteOrder.h"
 #include "engine/util/DecimalText.h"
-#include "engine/tables/LogStatistics.h"
 #include "engine/util/TwoCores.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
@@ -112,6 +112,7 @@ void AppendHostRows(const CHostTable& hosts, const std::vector<std::uint32_t>& v
         const CShareText share(entry.counts.nBytes.ToDouble(), total);
         const std::string_view cells[] = {entry.host, hits, bytes, share};
         rows.InsertRow(rows.size(), cells);
+        rows[rows.size() - 1].nData = vecOrder[i];
     }
 }
 
@@ -153,6 +154,35 @@ bool FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost,
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> RowOrderByHits(const CHostTable& table, const std::atomic<bool>* pStop) {
+    // The same rows as a refill would build, reduced to the cell the sort reads (the hits) and
+    // the entry number as the row's data, so that the same sort orders them alike whatever the
+    // other cells hold, at a fraction of their memory.
+    CListCtrlEx list;
+    list.InsertColumn(0, res::kHeadingHits, LVCFMT_RIGHT, SORT_INT);
+    {
+        const std::vector<std::uint32_t> vecKeyOrder = table.SortedOrder();
+        CRowStore rows;
+        rows.SetCellCount(1);
+        rows.Reserve(vecKeyOrder.size());
+        constexpr std::size_t kAhead = 32;
+        for (std::size_t i = 0; i < vecKeyOrder.size(); ++i) {
+            if (i % kRowsPerStopCheck == 0 && IsStopped(pStop)) return {};
+            if (i + kAhead < vecKeyOrder.size()) table.PrefetchEntryAt(vecKeyOrder[i + kAhead]);
+            const CDecimalText hits(table.EntryAt(vecKeyOrder[i]).counts.nHits);
+            const std::string_view cells[] = {hits};
+            rows.InsertRow(rows.size(), cells);
+            rows[rows.size() - 1].nData = vecKeyOrder[i];
+        }
+        list.ReplaceRows(std::move(rows));
+    }
+    if (!list.SortTextItems(0, false, 0, -1, pStop) && IsStopped(pStop)) return {};
+    std::vector<std::uint32_t> vecOrder(static_cast<std::size_t>(list.GetItemCount()));
+    for (std::size_t i = 0; i < vecOrder.size(); ++i)
+        vecOrder[i] = static_cast<std::uint32_t>(list.GetItemData(static_cast<int>(i)));
+    return vecOrder;
+}
 
 void InsertHostColumns(CListCtrlEx& listHost) {
     listHost.InsertColumn(0, res::kHeadingHost, LVCFMT_LEFT, SORT_TEXT, 130);

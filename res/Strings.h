@@ -41,4 +41,37 @@ inline constexpr const char* kHeadingPercent = "百分比";
 inline constexpr const char* kHeadingStatus = "错误码";
 inline constexpr const char* kHeadingCount = "次数";
 
+// The report command's sections beyond the form: the filter and the panels.
+inline constexpr const char* kFilterCaption = "筛选条件:";
+inline constexpr const char* kFilterSince = "起始时间(含):";
+inline constexpr const char* kFilterUntil = "截止时间(不含):";
+inline constexpr const char* kFilterHosts = "主机地址:";
+inline constexpr const char* kFilterStatuses = "错误码:";
+inline constexpr const char* kFilterOr = " 或 ";
+inline constexpr const char* kFilteredLines = "筛除行数:";
+inline constexpr const char* kTimeCaptionMinute = "时间分布(每分钟):";
+inline constexpr const char* kTimeCaptionHour = "时间分布(每小时):";
+inline constexpr const char* kTimeCaptionDay = "时间分布(每天):";
+inline constexpr const char* kNoTimeLines = "无法读取时间的行数:";
+inline constexpr const char* kHourCaption = "一天中各小时的访问:";
+inline constexpr const char* kWeekdayCaption = "一周中各天的访问:";
+inline constexpr const char* kWeekdays[7] = {"星期一", "星期二", "星期三", "星期四",
+                                             "星期五", "星期六", "星期日"};
+inline constexpr const char* kPathsCaption = "请求路径分析结果";
+inline constexpr const char* kErrorsCaption = "错误请求分析结果";
+inline constexpr const char* kReferrersCaption = "来源页面分析结果";
+inline constexpr const char* kAgentsCaption = "用户代理分析结果";
+inline constexpr const char* kHostStatusCaption = "主机错误码分类结果";
+// After a panel's caption: %1 the rows of the panel, %2 the rows shown.
+inline constexpr const char* kRowsAll = "(共%1条):";
+inline constexpr const char* kRowsTop = "(共%1条, 显示前%2条):";
+inline constexpr const char* kHeadingTime = "时间";
+inline constexpr const char* kHeadingHour = "小时";
+inline constexpr const char* kHeadingWeekday = "星期";
+inline constexpr const char* kHeadingMethod = "方法";
+inline constexpr const char* kHeadingPath = "路径";
+inline constexpr const char* kHeadingReferrer = "来源页面";
+inline constexpr const char* kHeadingAgent = "用户代理";
+inline constexpr const char* kHeadingClassOther = "其他";
+
 }  // namespace quelbrin::res

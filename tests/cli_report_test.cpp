@@ -334,6 +334,47 @@ TEST_F(ReportCommand, NoControlReachesATerminal) {
     }
 }
 
+// The two outputs for programs hold the same numbers and rows in the same order, and their escapes
+// give back the same bytes: a script reads the JSON document (which must be strictly valid UTF-8
+// and JSON) and the TSV records of the same run and compares them.
+TEST_F(ReportCommand, JsonHoldsWhatTheTsvRecordsHold) {
+    if (std::system("python3 -c pass >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    const std::string strRest =
+        R"( - - [10/Oct/2000:13:55:36 -0700] "GET /a\"b?q=1 HTTP/1.1" 404 7 "ref\\x" "agentâ®")";
+    std::string strLog;
+    for (const std::string_view host :
+         {std::string_view("\x1b"), std::string_view("[2J"), std::string_view("ÿþ"),
+          std::string_view("quo\"te"), std::string_view("c1Â"), std::string_view("ok")}) {
+        strLog.append(host).append(strRest).append(1, '\n');
+    }
+    strLog += "not a log line\n";
+    WriteFile(m_dir / "hostile.log", strLog);
+    std::vector<fs::path> vecLogs = {kFixtures / "basic.log", m_dir / "hostile.log"};
+    const fs::path real = QUELBRIN_REAL_DATA_DIR;
+    if (fs::exists(real)) {
+        for (const auto& entry : fs::directory_iterator(real))
+            if (entry.path().extension() == ".log") vecLogs.push_back(entry.path());
+    }
+    const fs::path script = fs::path(QUELBRIN_SOURCE_DIR) / "tests/json_matches_tsv.py";
+    for (const fs::path& log : vecLogs) {
+        for (const char* pszPanels :
+             {"", "--panels all ", "--panels all --keep-query --bucket hour "}) {
+            SCOPED_TRACE(log.string() + " " + pszPanels);
+            const Result json = Run(std::string("--report --json ") + pszPanels + Quote(log));
+            ASSERT_EQ(json.nExit, 0) << json.strErr;
+            WriteFile(m_dir / "report.json", json.strOut);
+            const Result tsv = Run(std::string("--report --tsv ") + pszPanels + Quote(log));
+            ASSERT_EQ(tsv.nExit, 0) << tsv.strErr;
+            WriteFile(m_dir / "report.tsv", tsv.strOut);
+            const std::string command = "python3 " + Quote(script) + " " +
+                                        Quote(m_dir / "report.json") + " " +
+                                        Quote(m_dir / "report.tsv") + " >" + Quote(m_dir / "why");
+            const int nStatus = std::system(command.c_str());
+            EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << ReadFile(m_dir / "why");
+        }
+    }
+}
+
 TEST_F(ReportCommand, AlignsCellsByTheColumnsATerminalGivesThem) {
     // A Chinese host takes two columns a character (four for six bytes); an escaped control byte
     // takes the four columns of its escape. The widest host, "10.0.0.1", sets its column at 8.
@@ -418,20 +459,25 @@ TEST_P(ReportUsage, IsAnErrorWithStatus2) {
     EXPECT_NE(result.strErr.find("quelbrin --help"), std::string::npos) << result.strErr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, ReportUsage,
-                         testing::Values(UsageCase{"NoLog", "--report"},
-                                         UsageCase{"NoLogTsv", "--report --tsv"},
-                                         UsageCase{"UnknownOption", "--report --csv a.log"},
-                                         UsageCase{"TsvWithoutReport", "--tsv a.log"}),
-                         [](const testing::TestParamInfo<UsageCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ReportUsage,
+    testing::Values(UsageCase{"NoLog", "--report"}, UsageCase{"NoLogTsv", "--report --tsv"},
+                    UsageCase{"UnknownOption", "--report --csv a.log"},
+                    UsageCase{"TsvWithoutReport", "--tsv a.log"},
+                    UsageCase{"JsonWithoutReport", "--json a.log"},
+                    UsageCase{"TsvAndJson", "--report --tsv --json a.log"},
+                    UsageCase{"UnknownPanel", "--report --panels tim a.log"},
+                    UsageCase{"PanelsWithoutList", "--report a.log --panels"},
+                    UsageCase{"BadBucket", "--report --panels time --bucket week a.log"},
+                    UsageCase{"BucketWithoutTime", "--report --bucket day a.log"},
+                    UsageCase{"TopZero", "--report --panels paths --top 0 a.log"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
 TEST_F(ReportCommand, HelpAndVersionSucceed) {
     Result result = Run("--help");
     EXPECT_EQ(result.nExit, 0);
     EXPECT_EQ(result.strOut.rfind("Usage: ", 0), 0u);
-    EXPECT_NE(result.strOut.find("--report [--tsv] LOG"), std::string::npos);
+    EXPECT_NE(result.strOut.find("--report [--tsv | --json]"), std::string::npos);
     // Help wins over an otherwise incomplete command line.
     EXPECT_EQ(Run("--report -h").nExit, 0);
 
