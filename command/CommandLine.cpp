@@ -15,6 +15,8 @@ const char* const kUsageText =
     "Usage: quelbrin [LOG...]\n"
     "       quelbrin --report [--tsv | --json] [PANEL OPTIONS] [FILTER] LOG...\n"
     "       quelbrin --report --html FILE [--tsv | --json] [PANEL OPTIONS] [FILTER] LOG...\n"
+    "       quelbrin --report [OPTIONS] LOG... --save DB [--label TEXT] [--replace]\n"
+    "       quelbrin --report [--tsv] --from DB [--label PATTERN]\n"
     "\n"
     "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
     "malformed lines, and per client host and per status code the counts and shares.\n"
@@ -30,6 +32,12 @@ const char* const kUsageText =
     "  --html FILE with --report: write the report as one self-contained HTML page to FILE\n"
     "              (charts and tables; it loads nothing from anywhere); standard output\n"
     "              then gets only the records that --tsv asks for\n"
+    "  --save DB   with --report: also save the run in the database DB (SQLite, created\n"
+    "              when missing); a log it holds already, by content, is refused\n"
+    "  --label TEXT  with --save: the run's label (a server's name, say); with --from:\n"
+    "              report only the runs whose label matches the pattern (* ? [...])\n"
+    "  --replace   with --save: replace the saved runs that hold one of the logs\n"
+    "  --from DB   with --report: report the runs saved in DB, added up, reading no log\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options: what follows is a log even if it starts with '-'\n"
@@ -71,7 +79,10 @@ const char* const kUsageText =
     "  0  the logs were read to their end and the report written\n"
     "  1  a log could not be opened or read to its end (or its compressed data is damaged)\n"
     "  2  usage error\n"
-    "  3  the report could not be written (standard output or the page's file failed)\n";
+    "  3  the report could not be written (standard output or the page's file failed),\n"
+    "     or the run could not be saved (a full disk): the database is then as it was\n"
+    "  4  the database was refused (not one of saved runs, or from a newer version), or\n"
+    "     a log is saved in it already; nothing was changed\n";
 
 namespace {
 
@@ -207,6 +218,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             } else {
                 fail("--screenshot needs a PNG file name");
             }
+        } else if (arg == "--save" || arg == "--from" || arg == "--label") {
+            if (i + 1 >= argc) {
+                fail(std::string(arg) + (arg == "--label" ? " needs a text" : " needs a database"));
+                continue;
+            }
+            std::string& strValue = arg == "--save"   ? cmd.strSaveDb
+                                    : arg == "--from" ? cmd.strFromDb
+                                                      : cmd.strLabel;
+            strValue = argv[++i];
+            if (arg == "--label") cmd.bLabel = true;
+            if (strValue.empty() && arg != "--label") fail(std::string(arg) + " needs a database");
+        } else if (arg == "--replace") {
+            cmd.bReplace = true;
         } else if (arg == "--scroll-right") {
             cmd.bScrollRight = true;
         } else if (arg == "--json") {
@@ -274,18 +298,36 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cmd.mode = CommandLine::Mode::kHelp;
     } else if (bVersion) {
         cmd.mode = CommandLine::Mode::kVersion;
-    } else if (bReport || cmd.bTsv || cmd.bJson || !cmd.strHtml.empty()) {
+    } else if (bReport || cmd.bTsv || cmd.bJson || !cmd.strHtml.empty() || !cmd.strSaveDb.empty() ||
+               !cmd.strFromDb.empty() || cmd.bLabel || cmd.bReplace) {
         cmd.mode = CommandLine::Mode::kReport;
-        if (!bReport)
+        if (!bReport) {
             fail(cmd.bTsv    ? "--tsv needs --report"
                  : cmd.bJson ? "--json needs --report"
-                             : "--html needs --report");
+                 : !cmd.strHtml.empty() ? "--html needs --report"
+                                        : "--save and --from need --report");
+        }
         if (cmd.bTsv && cmd.bJson) fail("--tsv and --json exclude each other");
         if (!cmd.strScreenshot.empty() || cmd.bScrollRight || cmd.bDetails)
             fail("--screenshot, --scroll-right and --details are options of the window");
+        if (!cmd.strSaveDb.empty() && !cmd.strFromDb.empty())
+            fail("--save and --from cannot be given together");
+        if (cmd.bReplace && cmd.strSaveDb.empty()) fail("--replace needs --save");
+        if (cmd.bLabel && cmd.strSaveDb.empty() && cmd.strFromDb.empty())
+            fail("--label needs --save or --from");
+        if (!cmd.strFromDb.empty()) {
+            if (!cmd.vecLogs.empty()) fail("--from reads no log: give either logs or --from");
+            // The saved runs are added up into the hosts and statuses; the panels, the filter
+            // and the other formats are not read back from a database yet.
+            if (cmd.options.nPanels != 0 || cmd.options.HasFilter() || cmd.bJson ||
+                !cmd.strHtml.empty())
+                fail("--from prints the hosts and statuses of the saved runs (human or --tsv); "
+                     "--panels, the filter, --json and --html are not read from a database");
+        } else if (cmd.vecLogs.empty()) {
+            fail("no log given");
+        }
         if (!cmd.vecToolkitArgs.empty())
             fail("'" + cmd.vecToolkitArgs.front() + "' is an option of the window");
-        if (cmd.vecLogs.empty()) fail("no log given");
         // Standard input can be read once: a second "-" would find it at its end (or, for a
         // file, reopened, count it twice).
         if (std::count_if(cmd.vecLogs.begin(), cmd.vecLogs.end(), IsStandardInput) > 1)

@@ -23,6 +23,14 @@ struct CommandLine {
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     bool bDetails = false;      // window only: the picture with the details window beside it
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input
+    // Saved runs: --save DB stores the run in the database DB, under --label TEXT; --replace
+    // replaces the saved runs that hold one of its logs. --from DB reports the saved runs whose
+    // label matches the --label pattern (all when none is given) instead of reading logs.
+    std::string strSaveDb;
+    std::string strFromDb;
+    std::string strLabel;
+    bool bLabel = false;
+    bool bReplace = false;
     // The toolkit's own options (-platform offscreen, -style …), in their order, each with its
     // value: the window hands them to Qt; the report command refuses them.
     std::vector<std::string> vecToolkitArgs;

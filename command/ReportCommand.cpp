@@ -13,12 +13,14 @@
 #include "command/CommandLine.h"
 #include "command/Commands.h"
 #include "command/ReportView.h"
+#include "command/StoreCommand.h"
 #include "engine/input/LogFile.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "report/HtmlReport.h"
 #include "report/Messages.h"
 #include "report/PanelPrinter.h"
 #include "report/ReportPrinter.h"
+#include "store/RunStore.h"
 
 namespace quelbrin {
 namespace {
@@ -59,6 +61,14 @@ bool WriteAll(std::string_view text) {
 }
 
 int RunReport(const CommandLine& cmd) {
+    if (!cmd.strFromDb.empty()) return RunReportFromStore(cmd);
+    // A database that is not ours is refused before any log is read.
+    std::unique_ptr<CRunStore> pStore;
+    if (!cmd.strSaveDb.empty()) {
+        int nExit = kExitOk;
+        pStore = OpenStoreForSave(cmd, &nExit);
+        if (!pStore) return nExit;
+    }
     // Standard input is read as it was given, once (the command line allows one "-"): a pipe or
     // socket as a stream, a file from where it stands.
     std::vector<std::string> vecPaths;
@@ -73,11 +83,17 @@ int RunReport(const CommandLine& cmd) {
     AnalysisOptions options = cmd.options;
     if (!cmd.strHtml.empty()) options.nPanels = kPanelAll;
     pDoc->SetAnalysisOptions(options);
+    pDoc->SetRecordLogFacts(pStore != nullptr);
     view.OnInitialUpdate();
     if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
     const unsigned nResult = pDoc->m_pAnalyzeThread->Join();
     view.ClearProgress();
     if (nResult != 1) return kExitUnreadable;
+    // The report is printed once the run is saved, so that it never stands for a run that
+    // the database does not hold.
+    if (pStore) {
+        if (const int nExit = SaveRun(cmd, *pStore, *pDoc); nExit != kExitOk) return nExit;
+    }
 
     if (!cmd.strHtml.empty()) {
         std::string strError;

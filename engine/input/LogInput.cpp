@@ -108,6 +108,7 @@ bool CLogInputChain::Open() {
     if (m_vecPaths.empty()) return false;
     m_pInput = std::make_unique<CLogInput>();
     if (!m_pInput->Open(m_vecPaths.front())) return false;
+    if (m_pFacts) m_pFacts->Begin(m_vecPaths.front());
     // The others' lengths as they are now: enough for a progress bar.
     m_nSize = m_pInput->Size();
     for (std::size_t i = 1; i < m_vecPaths.size(); ++i)
@@ -117,8 +118,14 @@ bool CLogInputChain::Open() {
 
 ReadStatus CLogInputChain::Read(char* pBuffer, std::size_t nCapacity, std::size_t& nRead,
                                 const std::function<bool()>& shouldStop) {
+    const std::size_t nBefore = nRead;
     const ReadStatus status = m_pInput->Read(pBuffer, nCapacity, nRead, shouldStop);
     m_bDecoded = m_bDecoded || m_pInput->IsDecoding();
+    if (m_pFacts) {
+        // The new text is at the buffer's start, after a failure too (its whole lines count).
+        m_pFacts->Text(std::string_view(pBuffer, nRead - nBefore));
+        if (status == ReadStatus::kEnd) m_pFacts->End(m_pInput->FileOffset());
+    }
     return status;
 }
 
@@ -127,7 +134,9 @@ ReadStatus CLogInputChain::NextLog() {
     m_nDoneOffset += m_pInput->FileOffset();
     ++m_nCurrent;
     m_pInput = std::make_unique<CLogInput>();
-    return m_pInput->Open(m_vecPaths[m_nCurrent]) ? ReadStatus::kData : ReadStatus::kError;
+    if (!m_pInput->Open(m_vecPaths[m_nCurrent])) return ReadStatus::kError;
+    if (m_pFacts) m_pFacts->Begin(m_vecPaths[m_nCurrent]);
+    return ReadStatus::kData;
 }
 
 std::int64_t CLogInputChain::CompressedOffset() const {

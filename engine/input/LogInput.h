@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/input/LogDecoder.h"
+#include "engine/input/LogFacts.h"
 #include "engine/input/LogFile.h"
 #include "engine/input/LogSource.h"
 
@@ -70,6 +71,12 @@ public:
     const std::string& CurrentPath() const { return m_vecPaths[m_nCurrent]; }
     // After Read returned kError: see ILogDecoder::RefusedWindow.
     std::uint64_t RefusedWindow() const { return m_pInput->RefusedWindow(); }
+    // Before Open: also records the LogFacts of each log (a digest of its text, its ends).
+    void RecordFacts() { m_pFacts = std::make_unique<CLogFactsRecorder>(); }
+    // The facts recorded, one per log begun; empty unless RecordFacts was called.
+    std::vector<LogFacts> TakeFacts() {
+        return m_pFacts ? m_pFacts->Take() : std::vector<LogFacts>{};
+    }
 
 private:
     std::vector<std::string> m_vecPaths;
@@ -78,6 +85,7 @@ private:
     std::int64_t m_nSize = 0;
     std::int64_t m_nDoneOffset = 0;  // the on-disk bytes of the logs before the current one
     bool m_bDecoded = false;         // whether any log so far was decoded
+    std::unique_ptr<CLogFactsRecorder> m_pFacts;
 };
 
 }  // namespace quelbrin

@@ -71,6 +71,7 @@ template <bool kFields>
 unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     const bool bSeveralLogs = doc.GetLogPaths().size() > 1;
     CLogInputChain input(doc.GetLogPaths());
+    if (doc.RecordsLogFacts()) input.RecordFacts();
     if (!input.Open()) {
         view.ShowFailure({RunFailure::Kind::kOpen, {}, 0});
         return 0;
@@ -78,6 +79,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     const ProgressScale progress(input.Size());
 
     doc.ResetStatistics();
+    doc.m_vecLogFacts.clear();
     view.SetProgressRange(progress(progress.nSize));
     view.Refresh(kHintRunStarted);
 
@@ -127,6 +129,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
 
     view.SetProgressPos(progress(progress.nSize));
     view.SetLineText(CDecimalText(n));
+    doc.m_vecLogFacts = input.TakeFacts();
     view.Refresh(kHintRunFinished);
     // A stop that came during the refill (File New, closing the window) cut it short: the run
     // was stopped, not finished.

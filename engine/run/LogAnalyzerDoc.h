@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/LogFacts.h"
 #include "engine/run/Document.h"
 #include "engine/run/WorkerThread.h"
 #include "engine/tables/LogStatistics.h"
@@ -53,10 +54,17 @@ public:
     // The logs a run reads, in order: the path name alone unless several were opened together.
     const std::vector<std::string>& GetLogPaths() const { return m_vecLogPaths; }
 
+    // Whether the next runs record the LogFacts of each log they read (for saving a run).
+    void SetRecordLogFacts(bool bRecord) { m_bRecordLogFacts = bRecord; }
+    bool RecordsLogFacts() const { return m_bRecordLogFacts; }
+
     static constexpr int kCloseWaitMs = 1000;
 
     std::shared_ptr<CWorkerThread> m_pAnalyzeThread;
     std::atomic<bool> m_bStop{false};
+    // The facts of the logs of the last run that read all of them, when asked to record them;
+    // written by the worker as the run finishes.
+    std::vector<LogFacts> m_vecLogFacts;
 
 private:
     CLogAnalyzerDoc() = default;
@@ -66,6 +74,7 @@ private:
     void EndRun(IAnalysisView* pView);
 
     std::vector<std::string> m_vecLogPaths;
+    bool m_bRecordLogFacts = false;
     std::mutex m_mutexRun;             // guards the two flags below
     bool m_bRunWrites = false;         // a run has started and not yet reached EndRun
     bool m_bResetWhenRunEnds = false;  // File New gave up waiting: the run resets at its end

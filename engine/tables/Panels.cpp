@@ -59,6 +59,16 @@ void CTimePanel::Add(const LogTime& time, std::int64_t nSize, StatusClass status
     ++m_arrWeekdays[WeekdayOf(time.nLocalSeconds)];
 }
 
+void CTimePanel::AddMinuteRow(const TimeRow& minute) {
+    TimeRow& row = MinuteRow(minute.nStart, minute.nOffsetMinutes);
+    row.nRequests += minute.nRequests;
+    row.nBytes = row.nBytes.Value() + minute.nBytes.Value();
+    for (std::size_t i = 0; i < kStatusClasses; ++i) row.classes[i] += minute.classes[i];
+    // A minute lies in one hour of one day: the profiles follow from the minute's start.
+    m_arrHours[HourOf(minute.nStart)] += minute.nRequests;
+    m_arrWeekdays[WeekdayOf(minute.nStart)] += minute.nRequests;
+}
+
 std::vector<TimeRow> CTimePanel::Rows(Bucket bucket) const {
     if (bucket == Bucket::kAuto) bucket = AutoBucket();
     const std::int64_t nSeconds = BucketSeconds(bucket);
@@ -129,6 +139,11 @@ void CPanels::clear() {
     m_tableAgents.clear();
     m_vecHostClasses.clear();
     m_vecHostClasses.shrink_to_fit();
+}
+
+void CPanels::AddHostClasses(std::uint32_t nHostEntry, const ClassCounts& counts) {
+    if (nHostEntry >= m_vecHostClasses.size()) m_vecHostClasses.resize(std::size_t{nHostEntry} + 1);
+    for (std::size_t i = 0; i < kStatusClasses; ++i) m_vecHostClasses[nHostEntry][i] += counts[i];
 }
 
 }  // namespace quelbrin

@@ -56,6 +56,10 @@ public:
     // no bytes) and status class; or without one.
     void Add(const LogTime& time, std::int64_t nSize, StatusClass statusClass);
     void AddNoTime() noexcept { ++m_nNoTime; }
+    // Adding up saved runs: a minute's row added whole (to the row of the same minute and
+    // offset), and lines without a time.
+    void AddMinuteRow(const TimeRow& minute);
+    void AddNoTime(std::uint64_t nCount) noexcept { m_nNoTime += nCount; }
     // The rows of one minute and offset each, in the order they first appeared.
     const std::vector<TimeRow>& Minutes() const noexcept { return m_vecMinutes; }
 
@@ -88,6 +92,8 @@ public:
     const ClassCounts& HostClasses(std::uint32_t nHostEntry) const noexcept {
         return m_vecHostClasses[nHostEntry];
     }
+    // Adding up saved runs: the class counts of a host added to those of host entry n.
+    void AddHostClasses(std::uint32_t nHostEntry, const ClassCounts& counts);
     // Empties every panel; which are asked stays.
     void clear();
 

@@ -21,6 +21,18 @@ public:
         }
     }
 
+    // Adds nCount requests of one status at once, as a saved run's table is added back.
+    void Add(std::int32_t nStatus, std::int64_t nCount) {
+        if (nCount == 0) return;
+        if (nStatus >= 0 && nStatus < kDirect) {
+            std::int64_t& nSlot = m_arrCounts[static_cast<std::size_t>(nStatus)];
+            if (nSlot == 0) ++m_nDirectKeys;
+            nSlot += nCount;
+        } else {
+            m_mapOther[nStatus] += nCount;
+        }
+    }
+
     // Count of one status, 0 when it never occurred.
     std::int64_t Count(std::int32_t nStatus) const;
 

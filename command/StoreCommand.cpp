@@ -1,0 +1,183 @@
+// The report command's saved runs: `--save DB` after a run, `--from DB` instead of one.
+#include "command/StoreCommand.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command/CommandLine.h"
+#include "command/Commands.h"
+#include "engine/run/AnalysisView.h"
+#include "engine/run/LogAnalyzerDoc.h"
+#include "engine/tables/LogStatistics.h"
+#include "report/FormSnapshot.h"
+#include "report/ReportPrinter.h"
+#include "report/ReportTexts.h"
+#include "store/RunStore.h"
+
+namespace quelbrin {
+namespace {
+
+void PrintStoreError(const std::string& strDb, const StoreError& error) {
+    std::fprintf(stderr, "quelbrin: %s: %s\n", strDb.c_str(), error.strMessage.c_str());
+}
+
+// The per-run records after the report's own: which runs were added up, their logs, and the
+// malformed line numbers as each run numbered them.
+void WriteRunRecords(CRunStore& store, const std::vector<SavedRun>& vecRuns,
+                     const ReportWriter& write, StoreError& error) {
+    std::string out;
+    const auto flush = [&](bool bAlways) {
+        if (bAlways || out.size() >= (1 << 20)) {
+            write(out);
+            out.clear();
+        }
+    };
+    const auto record = [&](std::string_view kind, const std::vector<std::string>& fields) {
+        out += kind;
+        for (const std::string& field : fields) {
+            out += '\t';
+            AppendTsvField(out, field);
+        }
+        out += '\n';
+        flush(false);
+    };
+    for (const SavedRun& run : vecRuns) {
+        const std::string strId = FormatDecimal(run.nId);
+        record("run", {strId, run.strLabel, run.strSavedAt, FormatDecimal(run.nLines),
+                       FormatDecimal(run.nRequests), FormatDecimal(run.nMalformed)});
+        for (const SavedLog& log : run.vecLogs) {
+            record("runlog",
+                   {strId, log.strName, FormatDecimal(log.nTextBytes), log.strFingerprint,
+                    log.first ? FormatIsoTime(log.first->nLocalSeconds, log.first->nOffsetMinutes)
+                              : "-",
+                    log.last ? FormatIsoTime(log.last->nLocalSeconds, log.last->nOffsetMinutes)
+                             : "-"});
+        }
+        if (error) continue;
+        error = store.ForEachBadLine(run.nId, [&](std::int64_t nLine) {
+            record("runbad", {strId, FormatDecimal(nLine)});
+        });
+    }
+    flush(true);
+}
+
+// The same for a reader, after the human report.
+void WriteRunSection(const std::vector<SavedRun>& vecRuns, const ReportWriter& write) {
+    std::string out =
+        "\n已保存的运行: " + FormatDecimal(static_cast<std::int64_t>(vecRuns.size())) + "\n";
+    for (const SavedRun& run : vecRuns) {
+        out += "  运行 " + FormatDecimal(run.nId);
+        if (!run.strLabel.empty()) out += "  标签 " + EscapeForTerminal(run.strLabel);
+        out += "  行数 " + FormatDecimal(run.nLines) + "  请求 " + FormatDecimal(run.nRequests) +
+               "  格式错误行 " + FormatDecimal(run.nMalformed) + "  保存于 " + run.strSavedAt +
+               "\n";
+        for (const SavedLog& log : run.vecLogs) {
+            out += "    " + EscapeForTerminal(log.strName);
+            if (log.first && log.last)
+                out += "  " + FormatIsoTime(log.first->nLocalSeconds, log.first->nOffsetMinutes) +
+                       " - " + FormatIsoTime(log.last->nLocalSeconds, log.last->nOffsetMinutes);
+            out += "\n";
+        }
+    }
+    write(out);
+}
+
+}  // namespace
+
+int ExitStatusOf(const StoreError& error) {
+    switch (error.kind) {
+        case StoreError::Kind::kNone:
+            return kExitOk;
+        case StoreError::Kind::kNotOurs:
+        case StoreError::Kind::kNewer:
+        case StoreError::Kind::kDuplicate:
+            return kExitRefused;
+        case StoreError::Kind::kFull:
+        case StoreError::Kind::kWrite:
+            return kExitWriteFailed;
+        case StoreError::Kind::kMismatch:
+            return kExitUsage;
+        default:
+            return kExitUnreadable;
+    }
+}
+
+std::unique_ptr<CRunStore> OpenStoreForSave(const CommandLine& cmd, int* pnExit) {
+    StoreError error;
+    std::unique_ptr<CRunStore> pStore =
+        CRunStore::Open(cmd.strSaveDb, CRunStore::Mode::kSave, error);
+    if (!pStore) {
+        PrintStoreError(cmd.strSaveDb, error);
+        *pnExit = ExitStatusOf(error);
+    }
+    return pStore;
+}
+
+int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
+    RunToSave run;
+    run.pStats = &doc;
+    run.pLogs = &doc.m_vecLogFacts;
+    run.strLabel = cmd.strLabel;
+    run.bReplace = cmd.bReplace;
+    run.strVersion = QUELBRIN_VERSION;
+    const StoreError error = store.Save(run);
+    if (error) {
+        PrintStoreError(cmd.strSaveDb, error);
+        return ExitStatusOf(error);
+    }
+    return kExitOk;
+}
+
+int RunReportFromStore(const CommandLine& cmd) {
+    StoreError error;
+    const std::unique_ptr<CRunStore> pStore =
+        CRunStore::Open(cmd.strFromDb, CRunStore::Mode::kRead, error);
+    if (!pStore) {
+        PrintStoreError(cmd.strFromDb, error);
+        return ExitStatusOf(error);
+    }
+    RunSelection selection;
+    selection.strLabelGlob = cmd.strLabel;
+    std::vector<SavedRun> vecRuns;
+    std::vector<std::string> vecNotes;
+    error = pStore->SelectRuns(selection, vecRuns, vecNotes);
+    for (const std::string& strNote : vecNotes)
+        std::fprintf(stderr, "quelbrin: note: %s\n", strNote.c_str());
+    if (!error && vecRuns.empty()) std::fputs("quelbrin: note: no saved run matches\n", stderr);
+    CLogStatistics stats;
+    if (!error) error = pStore->MergeRuns(vecRuns, AnalysisOptions{}, stats);
+    if (error) {
+        PrintStoreError(cmd.strFromDb, error);
+        return ExitStatusOf(error);
+    }
+    FormSnapshot form;
+    RefreshForm(stats, kHintRunFinished, form);
+    std::int64_t nLines = 0;
+    for (const SavedRun& run : vecRuns) nLines += run.nLines;
+    form.strLine = FormatDecimal(nLines);
+
+    bool bWritten = true;
+    const ReportWriter write = [&](std::string_view text) {
+        bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    };
+    if (cmd.bTsv) {
+        WriteTsvReport(form, stats.m_listBadLines, write);
+        WriteRunRecords(*pStore, vecRuns, write, error);
+    } else {
+        WriteHumanReport(form, write);
+        WriteRunSection(vecRuns, write);
+    }
+    if (error) {
+        PrintStoreError(cmd.strFromDb, error);
+        return ExitStatusOf(error);
+    }
+    if (!bWritten || std::fflush(stdout) != 0) {
+        std::fputs("quelbrin: cannot write the report\n", stderr);
+        return kExitWriteFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace quelbrin

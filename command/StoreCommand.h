@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+namespace quelbrin {
+
+struct CommandLine;
+class CLogAnalyzerDoc;
+class CRunStore;
+struct StoreError;
+
+// The exit status for a failure of the store: 4 when it refused (a file not ours, a newer
+// version, a log saved already), 3 when a save could not be written (a full disk), 1 else.
+int ExitStatusOf(const StoreError& error);
+
+// Before the run of `--save DB`: opens the database, refusing what is not ours before any log
+// is read. Null after a message on standard error; *pnExit then holds the exit status.
+std::unique_ptr<CRunStore> OpenStoreForSave(const CommandLine& cmd, int* pnExit);
+// After the run: saves it. 0, or the exit status after a message on standard error.
+int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc);
+
+// `quelbrin --report --from DB`: the report of the saved runs, read from the database alone.
+int RunReportFromStore(const CommandLine& cmd);
+
+}  // namespace quelbrin

@@ -1,0 +1,767 @@
+// Saved runs: the store on real SQLite files in a temporary directory, through the library and
+// through the built program. A report of saved runs must equal, record for record, one run over
+// the same logs read one after the other.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/LogFacts.h"
+#include "engine/lines/LogTime.h"
+#include "engine/tables/LogStatistics.h"
+#include "engine/tables/Panels.h"
+#include "store/RunStore.h"
+#include "store/StoreSchema.h"
+
+namespace quelbrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Result {
+    int nExit = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+// Runs `program` with `args`, standard output and error into files of `dir`. With a gate, the
+// child waits until the gate's write end is closed, so that several start at the same moment.
+// nFileLimit (bytes) limits the size of any file the child writes, as a full disk would.
+pid_t Start(const std::string& program, const std::vector<std::string>& args, const fs::path& out,
+            const fs::path& err, const int* pGate = nullptr, rlim_t nFileLimit = 0) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fdOut < 0 || fdErr < 0 || ::dup2(fdOut, 1) < 0 || ::dup2(fdErr, 2) < 0) ::_exit(126);
+    if (pGate != nullptr) {
+        // The gate opens when every write end is closed, this process's copy first.
+        ::close(pGate[1]);
+        char c = 0;
+        while (::read(pGate[0], &c, 1) > 0) {
+        }
+        ::close(pGate[0]);
+    }
+    if (nFileLimit > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
+        const rlimit limit{nFileLimit, nFileLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    std::vector<const char*> argv{program.c_str()};
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), const_cast<char* const*>(argv.data()));
+    ::_exit(126);
+}
+
+Result Finish(pid_t pid, const fs::path& out, const fs::path& err) {
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    Result result;
+    result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    result.strOut = ReadFile(out);
+    result.strErr = ReadFile(err);
+    return result;
+}
+
+// The records of a TSV report without those that list the saved runs.
+std::string WithoutRunRecords(const std::string& strTsv) {
+    std::istringstream in(strTsv);
+    std::string strLine;
+    std::string kept;
+    while (std::getline(in, strLine)) {
+        if (strLine.starts_with("run\t") || strLine.starts_with("runlog\t") ||
+            strLine.starts_with("runbad\t")) {
+            continue;
+        }
+        kept += strLine + "\n";
+    }
+    return kept;
+}
+
+std::vector<std::string> RecordsOf(const std::string& strTsv, std::string_view kind) {
+    std::istringstream in(strTsv);
+    std::string strLine;
+    std::vector<std::string> records;
+    while (std::getline(in, strLine)) {
+        if (strLine.starts_with(std::string(kind) + "\t")) records.push_back(strLine);
+    }
+    return records;
+}
+
+// What a database holds, as text: every row of every table in key order, and its header's
+// identity. Two databases with the same text hold the same runs.
+std::string Contents(const fs::path& db) {
+    sqlite3* pDb = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(pDb);
+        return "cannot open";
+    }
+    std::string text;
+    const auto dump = [&](const std::string& strSql) {
+        sqlite3_stmt* pStmt = nullptr;
+        if (sqlite3_prepare_v2(pDb, strSql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK) {
+            text += "error " + strSql + "\n";
+            return;
+        }
+        while (sqlite3_step(pStmt) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(pStmt); ++i) {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_blob(pStmt, i));
+                text.append(p == nullptr ? "NULL" : std::string(p, sqlite3_column_bytes(pStmt, i)));
+                text += '|';
+            }
+            text += '\n';
+        }
+        sqlite3_finalize(pStmt);
+    };
+    dump("PRAGMA application_id");
+    dump("PRAGMA user_version");
+    dump("SELECT name FROM sqlite_master ORDER BY name");
+    for (const char* szTable : {"run", "run_filter", "log", "host", "status", "minute", "path",
+                                "error", "referrer", "agent", "malformed"}) {
+        dump(std::string("SELECT * FROM ") + szTable + " ORDER BY 1, 2, 3");
+    }
+    sqlite3_close(pDb);
+    return text;
+}
+
+std::string IntegrityCheck(const fs::path& db) {
+    sqlite3* pDb = nullptr;
+    std::string text;
+    if (sqlite3_open_v2(db.c_str(), &pDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* pStmt = nullptr;
+        if (sqlite3_prepare_v2(pDb, "PRAGMA integrity_check", -1, &pStmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(pStmt) == SQLITE_ROW)
+                text += reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0));
+        }
+        sqlite3_finalize(pStmt);
+    }
+    sqlite3_close(pDb);
+    return text;
+}
+
+class Store : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::path(testing::TempDir()) /
+                ("quelbrin_store_" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_db = m_dir / "runs.db";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    Result Run(const std::vector<std::string>& args, rlim_t nFileLimit = 0) {
+        const fs::path out = m_dir / "out";
+        const fs::path err = m_dir / "err";
+        return Finish(Start(QUELBRIN_BINARY, args, out, err, nullptr, nFileLimit), out, err);
+    }
+    Result Report(std::vector<std::string> logs) {
+        logs.insert(logs.begin(), {"--report", "--tsv"});
+        return Run(logs);
+    }
+    Result Save(std::vector<std::string> logs, const std::string& strLabel = "",
+                bool bReplace = false) {
+        logs.insert(logs.begin(), {"--report", "--tsv", "--save", m_db.string()});
+        if (!strLabel.empty()) logs.insert(logs.end(), {"--label", strLabel});
+        if (bReplace) logs.push_back("--replace");
+        return Run(logs);
+    }
+    Result FromStore(const std::string& strLabel = "") {
+        std::vector<std::string> args{"--report", "--tsv", "--from", m_db.string()};
+        if (!strLabel.empty()) args.insert(args.end(), {"--label", strLabel});
+        return Run(args);
+    }
+    fs::path Generate(const std::string& strName, const std::vector<std::string>& args) {
+        const fs::path path = m_dir / strName;
+        const fs::path err = m_dir / "gen.err";
+        const Result result = Finish(Start(QUELBRIN_LOGGEN, args, path, err), path, err);
+        EXPECT_EQ(result.nExit, 0) << result.strErr;
+        return path;
+    }
+
+    fs::path m_dir;
+    fs::path m_db;
+};
+
+// Splits a log into one file per day of its lines' times (lines without one go with the day
+// before), so that the days read in turn give the log back.
+std::vector<fs::path> SplitByDay(const fs::path& log, const fs::path& dir,
+                                 const std::string& strPrefix) {
+    std::ifstream in(log, std::ios::binary);
+    std::string strLine;
+    std::map<std::string, std::string> days;
+    std::vector<std::string> order;
+    std::string strDay = "0000";
+    while (std::getline(in, strLine)) {
+        const std::size_t nOpen = strLine.find('[');
+        const std::size_t nClose = strLine.find(']');
+        LogTime time;
+        if (nOpen < nClose && nClose != std::string::npos &&
+            ParseLogTime(std::string_view(strLine).substr(nOpen + 1, nClose - nOpen - 1), time)) {
+            strDay = FormatIsoTime(time.nLocalSeconds, time.nOffsetMinutes).substr(0, 10);
+        }
+        if (!days.contains(strDay)) order.push_back(strDay);
+        days[strDay] += strLine + "\n";
+    }
+    std::vector<fs::path> paths;
+    for (const std::string& day : order) {
+        paths.push_back(dir / (strPrefix + "-" + day + ".log"));
+        WriteFile(paths.back(), days[day]);
+    }
+    return paths;
+}
+
+TEST_F(Store, SavedDaysAndServersAddUpToOneRunOverTheirLogs) {
+    // Three servers, three days each, a malformed line here and there (their numbers continue
+    // across runs as in one run), every day saved as a run of its own labelled by server.
+    std::vector<std::string> vecAll;
+    for (const std::string strServer : {"web1", "web2", "web3"}) {
+        const fs::path log = Generate(
+            strServer + ".log",
+            {"--seed", std::to_string(strServer.back()), "--hosts", "3000", "--lines", "6000",
+             "--start", "2024-03-01T00:00:00+01:00", "--span", "3d", "--offset", "+0100"});
+        std::vector<fs::path> days = SplitByDay(log, m_dir, strServer);
+        ASSERT_EQ(days.size(), 3U);
+        std::ofstream(days[1], std::ios::app) << "not a log line\n\n";
+        for (const fs::path& day : days) {
+            const Result saved = Save({day.string()}, strServer);
+            ASSERT_EQ(saved.nExit, 0) << saved.strErr;
+            // The save prints the run's own report.
+            EXPECT_EQ(saved.strOut, Report({day.string()}).strOut);
+            vecAll.push_back(day.string());
+        }
+    }
+    const Result whole = Report(vecAll);
+    ASSERT_EQ(whole.nExit, 0);
+    const Result merged = FromStore();
+    ASSERT_EQ(merged.nExit, 0) << merged.strErr;
+    EXPECT_EQ(WithoutRunRecords(merged.strOut), whole.strOut);
+    EXPECT_EQ(RecordsOf(merged.strOut, "run").size(), 9U);
+    EXPECT_EQ(RecordsOf(merged.strOut, "runbad").size(), 6U);
+    EXPECT_EQ(RecordsOf(whole.strOut, "bad").size(), 6U);
+
+    // One server: the runs its label selects, equal to its three days read in turn.
+    const Result web2 = FromStore("web2");
+    ASSERT_EQ(web2.nExit, 0);
+    EXPECT_EQ(WithoutRunRecords(web2.strOut), Report({vecAll[3], vecAll[4], vecAll[5]}).strOut);
+    // Malformed line numbers as each run counted them.
+    EXPECT_EQ(RecordsOf(web2.strOut, "runbad").size(), 2U);
+    // The human report adds the runs after the usual sections, which are those of the run.
+    const Result human = Run({"--report", "--from", m_db.string(), "--label", "web[13]"});
+    ASSERT_EQ(human.nExit, 0);
+    const Result humanWhole =
+        Run({"--report", vecAll[0], vecAll[1], vecAll[2], vecAll[6], vecAll[7], vecAll[8]});
+    EXPECT_TRUE(human.strOut.starts_with(humanWhole.strOut)) << human.strOut;
+    EXPECT_NE(human.strOut.find("已保存的运行: 6"), std::string::npos);
+}
+
+TEST_F(Store, RealLogsSavedInPiecesAddUpToOneRun) {
+    // Every real log cut in three pieces of lines, the middle one compressed: saved one piece
+    // per run, they give the report of all pieces read in turn.
+    std::vector<std::string> vecPieces;
+    for (const auto& entry : fs::directory_iterator(QUELBRIN_REAL_DATA_DIR)) {
+        if (entry.path().extension() != ".log") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string strLine; std::getline(in, strLine);) lines.push_back(strLine);
+        const std::size_t nThird = lines.size() / 3 + 1;
+        for (std::size_t nPiece = 0; nPiece < 3; ++nPiece) {
+            std::string text;
+            for (std::size_t i = nPiece * nThird; i < std::min(lines.size(), (nPiece + 1) * nThird);
+                 ++i)
+                text += lines[i] + "\n";
+            const fs::path piece =
+                m_dir / (entry.path().stem().string() + "." + std::to_string(nPiece));
+            WriteFile(piece, text);
+            if (nPiece == 1) {
+                ASSERT_EQ(std::system(("gzip -n " + piece.string()).c_str()), 0);
+                vecPieces.push_back(piece.string() + ".gz");
+            } else {
+                vecPieces.push_back(piece.string());
+            }
+        }
+    }
+    ASSERT_GE(vecPieces.size(), 27U);
+    for (const std::string& strPiece : vecPieces) {
+        const Result saved = Save({strPiece}, fs::path(strPiece).stem().string());
+        ASSERT_EQ(saved.nExit, 0) << strPiece << ": " << saved.strErr;
+    }
+    const Result whole = Report(vecPieces);
+    ASSERT_EQ(whole.nExit, 0);
+    const Result merged = FromStore();
+    ASSERT_EQ(merged.nExit, 0) << merged.strErr;
+    EXPECT_EQ(WithoutRunRecords(merged.strOut), whole.strOut);
+    EXPECT_EQ(IntegrityCheck(m_db), "ok");
+}
+
+TEST_F(Store, RefusesALogItHoldsHoweverNamedOrCompressed) {
+    const fs::path log = Generate("a.log", {"--seed", "7", "--lines", "2000"});
+    ASSERT_EQ(Save({log.string()}, "first").nExit, 0);
+    const std::string strBefore = Contents(m_db);
+
+    fs::copy_file(log, m_dir / "copy.log");
+    ASSERT_EQ(std::system(("gzip -nk " + log.string()).c_str()), 0);
+    ASSERT_EQ(
+        std::system(("zstd -q " + log.string() + " -o " + (m_dir / "a.zst").string()).c_str()), 0);
+    const fs::path other = Generate("b.log", {"--seed", "8", "--lines", "2000"});
+    struct Case {
+        std::vector<std::string> logs;
+        const char* szWhy;
+    };
+    const std::vector<Case> cases = {
+        {{(m_dir / "copy.log").string()}, "the same text under another name"},
+        {{log.string() + ".gz"}, "the same text compressed with gzip"},
+        {{(m_dir / "a.zst").string()}, "the same text compressed with zstd"},
+        {{other.string(), log.string()}, "one of several logs"},
+        {{other.string(), (m_dir / "b.log").string()}, "a log given twice in one run"},
+    };
+    for (const Case& c : cases) {
+        const Result refused = Save(c.logs, "again");
+        EXPECT_EQ(refused.nExit, 4) << c.szWhy;
+        EXPECT_EQ(refused.strOut, "") << c.szWhy;
+        EXPECT_NE(refused.strErr.find("quelbrin: "), std::string::npos) << c.szWhy;
+        EXPECT_EQ(Contents(m_db), strBefore) << c.szWhy;
+    }
+    EXPECT_NE(Save({log.string() + ".gz"}).strErr.find("is saved already (run 1 'first', as '"),
+              std::string::npos);
+
+    // --replace takes the old run out and saves the new one, in one transaction.
+    const Result replaced = Save({other.string(), (m_dir / "a.zst").string()}, "both", true);
+    ASSERT_EQ(replaced.nExit, 0) << replaced.strErr;
+    const Result merged = FromStore();
+    EXPECT_EQ(RecordsOf(merged.strOut, "run").size(), 1U);
+    EXPECT_EQ(WithoutRunRecords(merged.strOut), Report({other.string(), log.string()}).strOut);
+}
+
+TEST_F(Store, RefusesAFileNotItsOwnOrFromANewerVersionAndLeavesItAsItWas) {
+    // A text file, another program's SQLite database, and one of ours from a newer version.
+    const fs::path text = m_dir / "notes.txt";
+    WriteFile(text, "SQLite format 3 is not what this is\n");
+    const fs::path foreign = m_dir / "foreign.db";
+    ASSERT_EQ(std::system(("sqlite3 " + foreign.string() +
+                           " 'CREATE TABLE t (x); INSERT INTO t VALUES (1);'")
+                              .c_str()),
+              0);
+    const fs::path log = Generate("a.log", {"--seed", "3", "--lines", "100"});
+    ASSERT_EQ(Save({log.string()}).nExit, 0);
+    const fs::path newer = m_dir / "newer.db";
+    fs::copy_file(m_db, newer);
+    ASSERT_EQ(std::system(("sqlite3 " + newer.string() +
+                           " 'PRAGMA journal_mode=DELETE; PRAGMA user_version=" +
+                           std::to_string(kStoreSchemaVersion + 1) + "' >/dev/null")
+                              .c_str()),
+              0);
+    for (const fs::path& file : {text, foreign, newer}) {
+        const std::string strBytes = ReadFile(file);
+        const Result save = Run({"--report", log.string(), "--save", file.string()});
+        EXPECT_EQ(save.nExit, 4) << file;
+        EXPECT_EQ(save.strOut, "") << file;
+        EXPECT_NE(
+            save.strErr.find(file == newer ? "newer version" : "not a database of saved runs"),
+            std::string::npos)
+            << save.strErr;
+        const Result from = Run({"--report", "--from", file.string()});
+        EXPECT_EQ(from.nExit, 4) << file;
+        EXPECT_EQ(ReadFile(file), strBytes) << file;
+        EXPECT_FALSE(fs::exists(file.string() + "-wal") &&
+                     fs::file_size(file.string() + "-wal") > 0)
+            << file;
+    }
+    // A database that is not there is not made by reading it.
+    EXPECT_EQ(Run({"--report", "--from", (m_dir / "none.db").string()}).nExit, 1);
+    EXPECT_FALSE(fs::exists(m_dir / "none.db"));
+}
+
+TEST_F(Store, FourProcessesSavingAtOnceLoseNothing) {
+    std::vector<std::string> vecLogs;
+    for (int i = 0; i < 4; ++i) {
+        std::string strName = "s";
+        strName += std::to_string(i);
+        strName += ".log";
+        vecLogs.push_back(Generate(strName, {"--seed", std::to_string(20 + i), "--hosts", "20000",
+                                             "--lines", "40000"})
+                              .string());
+    }
+    // All four wait on one pipe and start when it closes.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 4; ++i) {
+        const std::string strI = std::to_string(i);
+        pids.push_back(Start(QUELBRIN_BINARY,
+                             {"--report", "--tsv", vecLogs[static_cast<std::size_t>(i)], "--save",
+                              m_db.string(), "--label", "s" + strI},
+                             m_dir / ("out" + strI), m_dir / ("err" + strI), fds));
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    for (int i = 0; i < 4; ++i) {
+        const std::string strI = std::to_string(i);
+        const Result result = Finish(pids[static_cast<std::size_t>(i)], m_dir / ("out" + strI),
+                                     m_dir / ("err" + strI));
+        EXPECT_EQ(result.nExit, 0) << result.strErr;
+    }
+    const Result merged = FromStore();
+    ASSERT_EQ(merged.nExit, 0) << merged.strErr;
+    EXPECT_EQ(RecordsOf(merged.strOut, "run").size(), 4U);
+    // The runs were saved in whatever order the four took the lock: read the logs in that order.
+    std::vector<std::string> vecInOrder;
+    for (const std::string& strRun : RecordsOf(merged.strOut, "run")) {
+        const std::size_t nLabel = strRun.find("\ts") + 2;
+        vecInOrder.push_back(vecLogs[static_cast<std::size_t>(strRun[nLabel] - '0')]);
+    }
+    EXPECT_EQ(WithoutRunRecords(merged.strOut), Report(vecInOrder).strOut);
+    EXPECT_EQ(IntegrityCheck(m_db), "ok");
+}
+
+TEST_F(Store, ASaveThatCannotBeWrittenFailsWithStatus3AndChangesNothing) {
+    const fs::path small = Generate("small.log", {"--seed", "5", "--lines", "50"});
+    ASSERT_EQ(Save({small.string()}).nExit, 0);
+    const std::string strBefore = Contents(m_db);
+    // A log of many hosts, saved where no file may grow past a few pages more than it has.
+    const fs::path big = Generate("big.log", {"--unique-hosts", "30000"});
+    const rlim_t nLimit = static_cast<rlim_t>(fs::file_size(m_db)) + 64 * 1024;
+    const Result full = Run({"--report", big.string(), "--save", m_db.string()}, nLimit);
+    EXPECT_EQ(full.nExit, 3) << full.strErr;
+    EXPECT_EQ(full.strOut, "");
+    EXPECT_NE(full.strErr.find("nothing was changed"), std::string::npos) << full.strErr;
+    EXPECT_EQ(Contents(m_db), strBefore);
+    EXPECT_EQ(IntegrityCheck(m_db), "ok");
+}
+
+// The library on its own: a run counted from lines, saved into a store opened here.
+struct CountedRun {
+    CLogStatistics stats;
+    std::vector<LogFacts> logs;
+};
+
+void Count(CountedRun& run, const std::string& strName, const std::vector<std::string>& lines) {
+    CLogFactsRecorder recorder;
+    recorder.Begin(strName);
+    std::int64_t n = 0;
+    for (const std::string& strLine : lines) {
+        run.stats.ParseLine(++n, strLine);
+        recorder.Text(strLine + "\n");
+    }
+    recorder.End(0);
+    for (LogFacts& facts : recorder.Take()) run.logs.push_back(std::move(facts));
+}
+
+std::vector<std::string> ManyHosts(int nHosts, int nSeed) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < nHosts; ++i) {
+        lines.push_back("10." + std::to_string(nSeed) + "." + std::to_string(i / 256) + "." +
+                        std::to_string(i % 256) +
+                        " - - [01/Mar/2024:10:00:00 +0000] \"GET / HTTP/1.1\" 200 " +
+                        std::to_string(i));
+    }
+    return lines;
+}
+
+TEST_F(Store, FullDiskInsideSQLiteRollsTheSaveBack) {
+    StoreError error;
+    {
+        auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+        ASSERT_TRUE(pStore) << error.strMessage;
+        CountedRun first;
+        Count(first, "first.log", ManyHosts(100, 1));
+        RunToSave run{&first.stats, &first.logs, "first", false, "test"};
+        ASSERT_FALSE(pStore->Save(run));
+    }
+    const std::string strBefore = Contents(m_db);
+    auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+    ASSERT_TRUE(pStore);
+    // The file may not grow by more than a few pages: SQLite's own limit, reported as full.
+    sqlite3_stmt* pStmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(pStore->Handle(), "PRAGMA page_count", -1, &pStmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(pStmt), SQLITE_ROW);
+    const std::int64_t nPages = sqlite3_column_int64(pStmt, 0);
+    sqlite3_finalize(pStmt);
+    ASSERT_EQ(sqlite3_exec(pStore->Handle(),
+                           ("PRAGMA max_page_count = " + std::to_string(nPages + 4)).c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    CountedRun big;
+    Count(big, "big.log", ManyHosts(20000, 2));
+    RunToSave run{&big.stats, &big.logs, "big", false, "test"};
+    error = pStore->Save(run);
+    EXPECT_EQ(error.kind, StoreError::Kind::kFull) << error.strMessage;
+    pStore.reset();
+    EXPECT_EQ(Contents(m_db), strBefore);
+    EXPECT_EQ(IntegrityCheck(m_db), "ok");
+}
+
+// A save in a child process that stops at a gate: it tells the parent through one pipe that it
+// has reached the gate and then waits on another that never delivers, until it is killed.
+enum class Gate { kMidway, kCommit };
+
+int WaitAtGate(void* pArg) {
+    const int* fds = static_cast<const int*>(pArg);
+    const char c = 1;
+    if (::write(fds[0], &c, 1) != 1) ::_exit(125);
+    char d = 0;
+    while (::read(fds[1], &d, 1) != 0) {
+    }
+    ::_exit(124);  // not reached: the parent kills the process first
+}
+
+void KilledSave(const fs::path& db, Gate gate) {
+    int fdsReached[2];
+    int fdsHold[2];
+    ASSERT_EQ(::pipe(fdsReached), 0);
+    ASSERT_EQ(::pipe(fdsHold), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        static int fds[2];
+        fds[0] = fdsReached[1];
+        fds[1] = fdsHold[0];
+        StoreError error;
+        auto pStore = CRunStore::Open(db.string(), CRunStore::Mode::kSave, error);
+        if (!pStore) ::_exit(123);
+        CountedRun run;
+        Count(run, "killed.log", ManyHosts(30000, 9));
+        if (gate == Gate::kCommit) {
+            sqlite3_commit_hook(pStore->Handle(), WaitAtGate, fds);
+        } else {
+            // After some ten thousand steps of the inserts: rows and pages written, more to come.
+            sqlite3_progress_handler(pStore->Handle(), 100000, WaitAtGate, fds);
+        }
+        RunToSave toSave{&run.stats, &run.logs, "killed", false, "test"};
+        pStore->Save(toSave);
+        ::_exit(122);
+    }
+    ::close(fdsReached[1]);
+    ::close(fdsHold[0]);
+    char c = 0;
+    ASSERT_EQ(::read(fdsReached[0], &c, 1), 1);  // the child waits at its gate
+    ::kill(pid, SIGKILL);
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    EXPECT_TRUE(WIFSIGNALED(nStatus) && WTERMSIG(nStatus) == SIGKILL);
+    ::close(fdsReached[0]);
+    ::close(fdsHold[1]);
+}
+
+TEST_F(Store, ASaveKilledAtAnyMomentLeavesTheDatabaseAsItWas) {
+    StoreError error;
+    {
+        auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+        ASSERT_TRUE(pStore);
+        CountedRun first;
+        Count(first, "first.log", ManyHosts(500, 1));
+        RunToSave run{&first.stats, &first.logs, "first", false, "test"};
+        ASSERT_FALSE(pStore->Save(run));
+    }
+    const std::string strBefore = Contents(m_db);
+    for (const Gate gate : {Gate::kMidway, Gate::kCommit}) {
+        KilledSave(m_db, gate);
+        EXPECT_EQ(IntegrityCheck(m_db), "ok");
+        EXPECT_EQ(Contents(m_db), strBefore);
+    }
+    // And the database takes the next save as usual.
+    auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+    ASSERT_TRUE(pStore);
+    CountedRun next;
+    Count(next, "next.log", ManyHosts(30000, 9));
+    RunToSave run{&next.stats, &next.logs, "next", false, "test"};
+    EXPECT_FALSE(pStore->Save(run));
+}
+
+// Every table of a run, as text: equal texts, equal tables.
+std::string TablesOf(const CLogStatistics& stats) {
+    std::ostringstream text;
+    text << "requests " << stats.m_nRequests << " bytes " << stats.m_nTotalBytes << " filtered "
+         << stats.m_nFiltered << "\nbad";
+    for (const std::int64_t nLine : stats.m_listBadLines) text << ' ' << nLine;
+    text << "\n";
+    for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries())
+        text << "status " << nStatus << ' ' << nCount << "\n";
+    const CPanels& panels = stats.m_panels;
+    for (const std::uint32_t n : stats.m_mapHosts.SortedOrder()) {
+        const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
+        text << "host " << entry.host << ' ' << entry.counts.nHits << ' ' << entry.counts.nBytes;
+        if (panels.IsAsked(kPanelHostStatus)) {
+            for (const std::uint64_t nCount : panels.HostClasses(n)) text << ' ' << nCount;
+        }
+        text << "\n";
+    }
+    const std::pair<const char*, const CKeyedTable*> keyed[] = {
+        {"path", &panels.m_tablePaths},
+        {"error", &panels.m_tableErrors},
+        {"referrer", &panels.m_tableReferrers},
+        {"agent", &panels.m_tableAgents}};
+    for (const auto& [szName, pTable] : keyed) {
+        for (const CHostTable::Entry& entry : pTable->SortedEntries())
+            text << szName << ' ' << entry.host << ' ' << entry.counts.nHits << ' '
+                 << entry.counts.nBytes << "\n";
+    }
+    for (const Bucket bucket : {Bucket::kMinute, Bucket::kHour, Bucket::kDay, Bucket::kAuto}) {
+        for (const TimeRow& row : panels.m_time.Rows(bucket)) {
+            text << "time " << static_cast<int>(bucket) << ' ' << row.nStart << ' '
+                 << row.nOffsetMinutes << ' ' << row.nRequests << ' ' << row.nBytes;
+            for (const std::uint64_t nCount : row.classes) text << ' ' << nCount;
+            text << "\n";
+        }
+    }
+    text << "notime " << panels.m_time.NoTime() << "\nhours";
+    for (const std::uint64_t n : panels.m_time.Hours()) text << ' ' << n;
+    text << "\nweekdays";
+    for (const std::uint64_t n : panels.m_time.Weekdays()) text << ' ' << n;
+    text << "\n";
+    return text.str();
+}
+
+TEST_F(Store, EveryPanelOfSavedPiecesAddsUpToOneRunOverThem) {
+    // The real logs cut in pieces of 700 lines, counted with every panel and a filter: each
+    // piece saved as a run, all of them added up, against one run over every line in turn.
+    AnalysisOptions options;
+    options.nPanels = kPanelAll;
+    options.vecStatuses = {"2xx", "3xx", "404", "5xx"};
+    CLogStatistics whole;
+    whole.SetAnalysisOptions(options);
+    std::int64_t nWholeLine = 0;
+    StoreError error;
+    auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+    ASSERT_TRUE(pStore) << error.strMessage;
+    int nPieces = 0;
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : fs::directory_iterator(QUELBRIN_REAL_DATA_DIR)) {
+        if (entry.path().extension() == ".log") logs.push_back(entry.path());
+    }
+    std::sort(logs.begin(), logs.end());
+    for (const fs::path& log : logs) {
+        std::ifstream in(log, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string strLine; std::getline(in, strLine);) lines.push_back(strLine);
+        for (std::size_t nFirst = 0; nFirst < lines.size(); nFirst += 700) {
+            CountedRun piece;
+            piece.stats.SetAnalysisOptions(options);
+            CLogFactsRecorder recorder;
+            recorder.Begin(log.string() + "#" + std::to_string(nFirst));
+            std::int64_t nLine = 0;
+            for (std::size_t i = nFirst; i < std::min(lines.size(), nFirst + 700); ++i) {
+                piece.stats.ParseLine(++nLine, lines[i]);
+                whole.ParseLine(++nWholeLine, lines[i]);
+                recorder.Text(lines[i] + "\n");
+            }
+            recorder.End(0);
+            piece.logs = recorder.Take();
+            RunToSave run{&piece.stats, &piece.logs, log.stem().string(), false, "test"};
+            ASSERT_FALSE(pStore->Save(run));
+            ++nPieces;
+        }
+    }
+    ASSERT_GT(nPieces, 20);
+    std::vector<SavedRun> runs;
+    std::vector<std::string> notes;
+    ASSERT_FALSE(pStore->SelectRuns({}, runs, notes));
+    ASSERT_EQ(runs.size(), static_cast<std::size_t>(nPieces));
+    AnalysisOptions shown;
+    shown.nPanels = kPanelAll;
+    CLogStatistics merged;
+    ASSERT_FALSE(pStore->MergeRuns(runs, shown, merged));
+    EXPECT_EQ(TablesOf(merged), TablesOf(whole));
+    EXPECT_GT(whole.m_nFiltered, 0U);
+    EXPECT_FALSE(whole.m_panels.m_time.Rows(Bucket::kHour).empty());
+
+    // A panel the runs were saved without is refused, not added up over nothing.
+    CountedRun plain;
+    Count(plain, "plain.log", ManyHosts(10, 3));
+    RunToSave run{&plain.stats, &plain.logs, "plain", false, "test"};
+    ASSERT_FALSE(pStore->Save(run));
+    ASSERT_FALSE(pStore->SelectRuns({}, runs, notes));
+    CLogStatistics refused;
+    error = pStore->MergeRuns(runs, shown, refused);
+    EXPECT_EQ(error.kind, StoreError::Kind::kMismatch);
+    EXPECT_NE(error.strMessage.find("'plain' was saved without a panel"), std::string::npos)
+        << error.strMessage;
+    shown.nPanels = 0;
+    EXPECT_FALSE(pStore->MergeRuns(runs, shown, refused));
+    EXPECT_EQ(refused.m_nRequests, merged.m_nRequests + 10);
+}
+
+TEST(StoreSums, ExactSumsRoundTripThroughTwoIntegers) {
+    const Int128 kMax = (static_cast<Int128>(1) << 126) + 12345;
+    const std::vector<Int128> values = {0,
+                                        1,
+                                        -1,
+                                        INT64_MAX,
+                                        INT64_MIN,
+                                        static_cast<Int128>(INT64_MAX) + 1,
+                                        static_cast<Int128>(INT64_MIN) - 1,
+                                        kMax,
+                                        -kMax};
+    for (const Int128 nValue : values) {
+        const StoredSum sum = SplitSum(nValue);
+        EXPECT_TRUE(JoinSum(sum.nLow, sum.nHigh) == nValue);
+        // A sum within 64 bits is stored as itself.
+        if (nValue >= INT64_MIN && nValue <= INT64_MAX) {
+            EXPECT_EQ(sum.nHigh, 0);
+            EXPECT_TRUE(sum.nLow == nValue);
+        }
+    }
+}
+
+TEST(StoreSchema, TheDocumentedSchemaIsTheOneTheStoreCreates) {
+    const fs::path dir = fs::path(testing::TempDir()) / "quelbrin_store_schema";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    StoreError error;
+    ASSERT_TRUE(CRunStore::Open((dir / "ours.db").string(), CRunStore::Mode::kSave, error));
+    ASSERT_EQ(std::system(("sqlite3 " + (dir / "doc.db").string() +
+                           " < " QUELBRIN_SOURCE_DIR "/docs/store.sql")
+                              .c_str()),
+              0);
+    const auto schema = [](const fs::path& db) {
+        sqlite3* pDb = nullptr;
+        sqlite3_open_v2(db.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
+        std::string text;
+        sqlite3_exec(
+            pDb,
+            "SELECT type, name, sql FROM sqlite_master ORDER BY name; PRAGMA application_id; "
+            "PRAGMA user_version",
+            [](void* p, int n, char** values, char**) {
+                for (int i = 0; i < n; ++i)
+                    *static_cast<std::string*>(p) += std::string(values[i] ? values[i] : "") + "|";
+                *static_cast<std::string*>(p) += "\n";
+                return 0;
+            },
+            &text, nullptr);
+        sqlite3_close(pDb);
+        return text;
+    };
+    EXPECT_EQ(schema(dir / "doc.db"), schema(dir / "ours.db"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quelbrin
