@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -24,6 +26,16 @@
 
 namespace quelbrin {
 namespace {
+
+// The parts one after the other, in one allocation.
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::size_t nSize = 0;
+    for (const std::string_view part : parts) nSize += part.size();
+    std::string text;
+    text.reserve(nSize);
+    for (const std::string_view part : parts) text += part;
+    return text;
+}
 
 // The page goes to the writer in pieces of about this size: it is at most a few megabytes, but
 // nothing needs it whole.
@@ -110,7 +122,8 @@ std::array<unsigned char, 32> Sha256(std::string_view data) {
     for (std::size_t nBlock = 0; nBlock < msg.size(); nBlock += 64) {
         std::uint32_t w[64];
         for (int i = 0; i < 16; ++i) {
-            const auto* p = reinterpret_cast<const unsigned char*>(msg.data() + nBlock + 4 * i);
+            const auto* p = reinterpret_cast<const unsigned char*>(msg.data() + nBlock +
+                                                                   4 * static_cast<std::size_t>(i));
             w[i] = std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 |
                    std::uint32_t{p[2]} << 8 | p[3];
         }
@@ -623,9 +636,9 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
         Raw("\">");
         for (int j = 0; j <= 4; ++j) {
             const std::string y = Coord(kTop + kHeight - kHeight * j / 4);
-            Raw("<line class=\"g\" x1=\"" + Coord(kLeft) + "\" x2=\"" + Coord(kLeft + kWidth) +
-                "\" y1=\"" + y + "\" y2=\"" + y + "\"/><text x=\"" + Coord(kLeft - 6) + "\" y=\"" +
-                Coord(kTop + kHeight - kHeight * j / 4 + 4) + "\" text-anchor=\"end\">");
+            Raw(Join({"<line class=\"g\" x1=\"", Coord(kLeft), "\" x2=\"", Coord(kLeft + kWidth),
+                      "\" y1=\"", y, "\" y2=\"", y, "\"/><text x=\"", Coord(kLeft - 6), "\" y=\"",
+                      Coord(kTop + kHeight - kHeight * j / 4 + 4), "\" text-anchor=\"end\">"}));
             Text(labelOf(step * j));
             Raw("</text>");
         }
@@ -653,10 +666,10 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
             const std::string x =
                 Coord(kLeft + kWidth * static_cast<double>(c) / static_cast<double>(n));
             const char* pszAnchor = j == 0 ? "start" : (j == nTicks ? "end" : "middle");
-            Raw("<line class=\"g\" x1=\"" + x + "\" x2=\"" + x + "\" y1=\"" +
-                Coord(kTop + kHeight) + "\" y2=\"" + Coord(kTop + kHeight + 5) + "\"/><text x=\"" +
-                x + "\" y=\"" + Coord(kTop + kHeight + 18) + "\" text-anchor=\"" + pszAnchor +
-                "\">" + text.strDate);
+            Raw(Join({"<line class=\"g\" x1=\"", x, "\" x2=\"", x, "\" y1=\"",
+                      Coord(kTop + kHeight), "\" y2=\"", Coord(kTop + kHeight + 5),
+                      "\"/><text x=\"", x, "\" y=\"", Coord(kTop + kHeight + 18),
+                      "\" text-anchor=\"", pszAnchor, "\">", text.strDate}));
             if (time.bucket != Bucket::kDay) {
                 Raw("<tspan x=\"" + x + "\" dy=\"13\">" + text.strTime + "</tspan>");
             }

@@ -217,10 +217,11 @@ TEST(HtmlPage, HostileLogTextStaysText) {
     Analysed run(vecLines);
     CKeyedTable paths, errors, referrers, agents;
     for (const std::string& text : vecHostile) {
+        const std::string strTwice = text + " " + text;
         paths.FindOrInsert("GET " + text).pCounts->nHits = 1;
-        errors.FindOrInsert("404 " + text + " " + text).pCounts->nHits = 1;
+        errors.FindOrInsert("404 " + strTwice).pCounts->nHits = 1;
         referrers.FindOrInsert(text).pCounts->nHits = 2;
-        agents.FindOrInsert(text + " " + text).pCounts->nHits = 3;
+        agents.FindOrInsert(strTwice).pCounts->nHits = 3;
     }
     HtmlPage page = PageOf(run);
     page.vecLogs = {"<script>.log", "-"};
@@ -312,8 +313,10 @@ TEST(HtmlPage, TimeChartAndTableFollowTheBucketsAcrossAnOffsetChange) {
     time.bucket = Bucket::kHour;
     // 2024-10-27 in Central Europe: 02:00 to 03:00 happens twice, first at +02:00, then +01:00.
     const std::int64_t nDay = 1729987200;  // 2024-10-27 00:00 wall clock
-    time.vecRows = {Row(nDay + 1 * 3600, 120, 5, 1, 500), Row(nDay + 2 * 3600, 120, 7, 0, 700),
-                    Row(nDay + 2 * 3600, 60, 3, 2, 300), Row(nDay + 3 * 3600, 60, 1, 0, 100)};
+    time.vecRows = {Row(nDay + 1 * std::int64_t{3600}, 120, 5, 1, 500),
+                    Row(nDay + 2 * std::int64_t{3600}, 120, 7, 0, 700),
+                    Row(nDay + 2 * std::int64_t{3600}, 60, 3, 2, 300),
+                    Row(nDay + 3 * std::int64_t{3600}, 60, 1, 0, 100)};
     time.arrHours[1] = 6;
     time.arrHours[2] = 12;
     time.arrHours[3] = 1;
@@ -350,8 +353,8 @@ TEST(HtmlPage, ManyBucketsAreSummedIntoTheChartsColumns) {
     time.bucket = Bucket::kMinute;
     // Three days of minutes, with a gap of a day in the middle: 4320 buckets.
     std::uint64_t nTotal = 0;
-    for (std::int64_t m = 0; m < 4 * 1440; ++m) {
-        if (m >= 1440 && m < 2 * 1440) continue;
+    for (std::int64_t m = 0; m < 4 * std::int64_t{1440}; ++m) {
+        if (m >= 1440 && m < 2 * std::int64_t{1440}) continue;
         time.vecRows.push_back(Row(1700000040 + m * 60, 0, 1 + m % 3, m % 2, 10));
         nTotal += 1 + m % 3 + m % 2;
     }

@@ -101,8 +101,10 @@ TEST(PanelTables, KeyedTablesFollowTheFormsOrderWithTheKeySplitIntoColumns) {
         std::vector<Counted> keys;
         for (const std::string& method : methods) {
             for (const std::string& path : paths) {
-                std::string key = method + " " + path;
-                if (table == PanelTable::kErrors) key = (random() % 2 ? "404 " : "500 ") + key;
+                std::string key = method;
+                key += ' ';
+                key += path;
+                if (table == PanelTable::kErrors) key.insert(0, random() % 2 ? "404 " : "500 ");
                 // Hits of few values, so that the sort meets many ties.
                 keys.push_back({key, 1 + random() % 3, static_cast<std::int64_t>(random() % 1000)});
             }

@@ -31,7 +31,7 @@ constexpr std::array<QRgb, kStatusClasses> kClassColours = {0x4caf50, 0x2196f3, 
 // A step line over the buckets: flat across each bucket at its value.
 QLineSeries* StepLine(const std::vector<double>& values, QObject* pParent) {
     QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(values.size() * 2));
+    points.reserve(static_cast<qsizetype>(values.size()) * 2);
     for (std::size_t i = 0; i < values.size(); ++i) {
         points.append(QPointF(static_cast<double>(i), values[i]));
         points.append(QPointF(static_cast<double>(i + 1), values[i]));
