@@ -217,7 +217,9 @@ TEST(HtmlPage, HostileLogTextStaysText) {
     Analysed run(vecLines);
     CKeyedTable paths, errors, referrers, agents;
     for (const std::string& text : vecHostile) {
-        const std::string strTwice = text + " " + text;
+        std::string strTwice = text;
+        strTwice += ' ';
+        strTwice += text;
         paths.FindOrInsert("GET " + text).pCounts->nHits = 1;
         errors.FindOrInsert("404 " + strTwice).pCounts->nHits = 1;
         referrers.FindOrInsert(text).pCounts->nHits = 2;

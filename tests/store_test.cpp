@@ -190,7 +190,7 @@ protected:
                 bool bReplace = false) {
         logs.insert(logs.begin(), {"--report", "--tsv", "--save", m_db.string()});
         if (!strLabel.empty()) logs.insert(logs.end(), {"--label", strLabel});
-        if (bReplace) logs.push_back("--replace");
+        if (bReplace) logs.emplace_back("--replace");
         return Run(logs);
     }
     Result FromStore(const std::string& strLabel = "") {
@@ -199,7 +199,7 @@ protected:
         return Run(args);
     }
     fs::path Generate(const std::string& strName, const std::vector<std::string>& args) {
-        const fs::path path = m_dir / strName;
+        fs::path path = m_dir / strName;
         const fs::path err = m_dir / "gen.err";
         const Result result = Finish(Start(QUELBRIN_LOGGEN, args, path, err), path, err);
         EXPECT_EQ(result.nExit, 0) << result.strErr;
@@ -232,7 +232,11 @@ std::vector<fs::path> SplitByDay(const fs::path& log, const fs::path& dir,
     }
     std::vector<fs::path> paths;
     for (const std::string& day : order) {
-        paths.push_back(dir / (strPrefix + "-" + day + ".log"));
+        std::string strName = strPrefix;
+        strName += '-';
+        strName += day;
+        strName += ".log";
+        paths.push_back(dir / strName);
         WriteFile(paths.back(), days[day]);
     }
     return paths;
@@ -447,7 +451,7 @@ TEST_F(Store, ASaveThatCannotBeWrittenFailsWithStatus3AndChangesNothing) {
     const std::string strBefore = Contents(m_db);
     // A log of many hosts, saved where no file may grow past a few pages more than it has.
     const fs::path big = Generate("big.log", {"--unique-hosts", "30000"});
-    const rlim_t nLimit = static_cast<rlim_t>(fs::file_size(m_db)) + 64 * 1024;
+    const rlim_t nLimit = static_cast<rlim_t>(fs::file_size(m_db)) + rlim_t{64} * 1024;
     const Result full = Run({"--report", big.string(), "--save", m_db.string()}, nLimit);
     EXPECT_EQ(full.nExit, 3) << full.strErr;
     EXPECT_EQ(full.strOut, "");
