@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/tables/HostPrefetch.h"
 #include "engine/input/LogReader.h"
+#include "engine/tables/HostPrefetch.h"
 #include "engine/tables/LogStatistics.h"
 
 namespace quelbrin {

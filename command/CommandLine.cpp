@@ -302,8 +302,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                !cmd.strFromDb.empty() || cmd.bLabel || cmd.bReplace) {
         cmd.mode = CommandLine::Mode::kReport;
         if (!bReport) {
-            fail(cmd.bTsv    ? "--tsv needs --report"
-                 : cmd.bJson ? "--json needs --report"
+            fail(cmd.bTsv               ? "--tsv needs --report"
+                 : cmd.bJson            ? "--json needs --report"
                  : !cmd.strHtml.empty() ? "--html needs --report"
                                         : "--save and --from need --report");
         }
@@ -321,8 +321,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             // and the other formats are not read back from a database yet.
             if (cmd.options.nPanels != 0 || cmd.options.HasFilter() || cmd.bJson ||
                 !cmd.strHtml.empty())
-                fail("--from prints the hosts and statuses of the saved runs (human or --tsv); "
-                     "--panels, the filter, --json and --html are not read from a database");
+                fail(
+                    "--from prints the hosts and statuses of the saved runs (human or --tsv); "
+                    "--panels, the filter, --json and --html are not read from a database");
         } else if (cmd.vecLogs.empty()) {
             fail("no log given");
         }

@@ -17,8 +17,8 @@ struct CommandLine {
     // What the run computes and counts: --panels, --bucket, --keep-query and the filter's
     // --since, --until, --host and --status.
     AnalysisOptions options;
-    std::size_t nTop = 0;       // --top N: rows of each panel table; 0 when not given
-    std::string strHtml;  // report only: write the HTML page here (instead of the human report)
+    std::size_t nTop = 0;  // --top N: rows of each panel table; 0 when not given
+    std::string strHtml;   // report only: write the HTML page here (instead of the human report)
     std::string strScreenshot;  // window only: save a picture of the finished run here
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     bool bDetails = false;      // window only: the picture with the details window beside it

@@ -28,8 +28,9 @@ struct FormSnapshot {
 };
 
 // The view's update with nHint: the counters always; on kHintRunFinished and kHintRunFailed
-// also both tables, refilled from the statistics, and the host caption. False when *pStop was set during the
-// refill, which then gave up: the form's tables are not to be shown (bHasTables is false).
+// also both tables, refilled from the statistics, and the host caption. False when *pStop was set
+// during the refill, which then gave up: the form's tables are not to be shown (bHasTables is
+// false).
 bool RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form,
                  const std::atomic<bool>* pStop = nullptr);
 

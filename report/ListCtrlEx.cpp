@@ -11,8 +11,8 @@
 
 #include "engine/lines/AtoiSaturating.h"
 #include "engine/util/ByteOrder.h"
-#include "report/PrefixSort.h"
 #include "engine/util/TwoCores.h"
+#include "report/PrefixSort.h"
 
 namespace quelbrin {
 namespace {

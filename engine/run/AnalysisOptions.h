@@ -9,11 +9,11 @@ namespace quelbrin {
 
 // The panels a run computes beside the host and status tables. A run pays only for those asked.
 enum Panel : unsigned {
-    kPanelTime = 1U << 0,        // requests, bytes and status classes per time bucket; hour, weekday
-    kPanelPaths = 1U << 1,       // "METHOD PATH": hits and bytes
-    kPanelErrors = 1U << 2,      // "STATUS METHOD PATH" for statuses of 400 or more: hits
-    kPanelReferrers = 1U << 3,   // referrer: hits
-    kPanelAgents = 1U << 4,      // user agent: hits and bytes
+    kPanelTime = 1U << 0,       // requests, bytes and status classes per time bucket; hour, weekday
+    kPanelPaths = 1U << 1,      // "METHOD PATH": hits and bytes
+    kPanelErrors = 1U << 2,     // "STATUS METHOD PATH" for statuses of 400 or more: hits
+    kPanelReferrers = 1U << 3,  // referrer: hits
+    kPanelAgents = 1U << 4,     // user agent: hits and bytes
     kPanelHostStatus = 1U << 5,  // per host: the counts of each status class
     kPanelAll = (1U << 6) - 1,
 };
@@ -38,14 +38,12 @@ struct AnalysisOptions {
 
     // The filter: a line is counted only when it matches every kind given, and one value of
     // each kind. An empty list or an absent bound matches every line.
-    std::optional<TimeBound> since;  // inclusive
-    std::optional<TimeBound> until;  // exclusive
+    std::optional<TimeBound> since;        // inclusive
+    std::optional<TimeBound> until;        // exclusive
     std::vector<std::string> vecHosts;     // exact host text or an IPv4/IPv6 CIDR block
     std::vector<std::string> vecStatuses;  // a code ("404") or a class ("5xx")
 
-    bool HasFilter() const {
-        return since || until || !vecHosts.empty() || !vecStatuses.empty();
-    }
+    bool HasFilter() const { return since || until || !vecHosts.empty() || !vecStatuses.empty(); }
 };
 
 }  // namespace quelbrin

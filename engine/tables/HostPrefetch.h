@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/tables/HostTable.h"
 #include "engine/input/LogReader.h"
+#include "engine/tables/HostTable.h"
 
 namespace quelbrin {
 

@@ -105,8 +105,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
     };
     const Menu expected[] = {
         {"文件(&F)",
-         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "导出(&E)...", "-", "打印(&P)...\tCtrl+P", "打印预览(&V)",
-          "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
+         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "导出(&E)...", "-", "打印(&P)...\tCtrl+P",
+          "打印预览(&V)", "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
         {"编辑(&E)", {"复制(&C)\tCtrl+C", "-", "查找(&F)...\tCtrl+F", "查找下一个(&N)\tF3"}},
         {"查看(&V)",
          {"工具栏(&T)", "状态栏(&S)", "-", "详细信息(&D)", "-", "按所选时段分析(&P)",
