@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/lines/LogTime.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "engine/tables/LogStatistics.h"
 #include "engine/util/DecimalText.h"
@@ -202,30 +203,6 @@ template <typename T>
 std::string Grouped(T n) {
     const CDecimalText text(n);
     return Grouped(std::string_view(text));
-}
-
-// Days since 1970-01-01 to year, month, day (proleptic Gregorian), after H. Hinnant.
-struct CivilDate {
-    std::int64_t nYear;
-    unsigned nMonth;
-    unsigned nDay;
-};
-
-CivilDate CivilFromDays(std::int64_t z) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {m <= 2 ? y + 1 : y, m, d};
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
 void AppendTwoDigits(std::string& out, unsigned n) {

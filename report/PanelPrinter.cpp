@@ -12,6 +12,7 @@
 #include "report/PrinterParts.h"
 #include "report/ReportTexts.h"
 #include "report/TableRefill.h"
+#include "report/Utf8.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -520,39 +521,9 @@ void AppendUnicodeEscape(std::string& out, char32_t cp) {
         out += HexDigit(static_cast<unsigned>(cp >> shift));
 }
 
-// The length of the valid, shortest-form UTF-8 sequence of a Unicode scalar value at the start
-// of `text` and its code point; 0 when the bytes there are no such sequence.
-std::size_t DecodeUtf8(std::string_view text, char32_t& cp) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t n = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2, cp = lead & 0x1F, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3, cp = lead & 0x0F, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4, cp = lead & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
 bool NeedsUnicodeEscape(char32_t cp) {
-    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) ||
-           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x2028 ||
-           cp == 0x2029;
+    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || IsBidiControl(cp) ||
+           cp == 0x2028 || cp == 0x2029;
 }
 
 }  // namespace
