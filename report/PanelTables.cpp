@@ -5,31 +5,12 @@
 #include <vector>
 
 #include "engine/util/DecimalText.h"
+#include "report/RefillSupport.h"
 #include "res/PanelStrings.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
 namespace {
-
-// Rows built between two looks at the stop flag: a few milliseconds of work.
-constexpr std::size_t kRowsPerStopCheck = 1 << 12;
-
-bool IsStopped(const std::atomic<bool>* pStop) noexcept {
-    return pStop != nullptr && pStop->load(std::memory_order_relaxed);
-}
-
-// Redraw off while a table is refilled, on again however the refill ends: an observer hears one
-// reset around the whole refill.
-class CRedrawOff {
-public:
-    explicit CRedrawOff(CListCtrlEx& list) : m_list(list) { m_list.SetRedraw(false); }
-    ~CRedrawOff() { m_list.SetRedraw(true); }
-    CRedrawOff(const CRedrawOff&) = delete;
-    CRedrawOff& operator=(const CRedrawOff&) = delete;
-
-private:
-    CListCtrlEx& m_list;
-};
 
 // The part of `key` before its first space, and the rest after that space; a key without one is
 // all rest ("" first), as the engine never writes such a key for these tables.

@@ -10,6 +10,7 @@
 #include "engine/util/DecimalText.h"
 #include "engine/util/TwoCores.h"
 #include "report/ListCtrlEx.h"
+#include "report/RefillSupport.h"
 #include "report/ReportTexts.h"
 #include "res/Strings.h"
 
@@ -18,26 +19,6 @@ namespace {
 
 // The column both tables open sorted by: the count, highest first.
 constexpr int kCountColumn = 1;
-// Rows built between two looks at the stop flag: a few milliseconds of work.
-constexpr std::size_t kRowsPerStopCheck = 1 << 12;
-
-bool IsStopped(const std::atomic<bool>* pStop) noexcept {
-    return pStop != nullptr && pStop->load(std::memory_order_relaxed);
-}
-
-// Redraw off while a table is refilled, and on again however the refill ends: an observer hears
-// one reset around the whole refill.
-class CRedrawOff {
-public:
-    explicit CRedrawOff(CListCtrlEx& list) : m_list(list) { m_list.SetRedraw(false); }
-    ~CRedrawOff() { m_list.SetRedraw(true); }
-    CRedrawOff(const CRedrawOff&) = delete;
-    CRedrawOff& operator=(const CRedrawOff&) = delete;
-
-private:
-    CListCtrlEx& m_list;
-};
-
 // The status rows in the order the list keeps rows as they are inserted one by one: ascending
 // unsigned byte order of their first cells, the status texts. That is not numeric order ("1000"
 // before "200", "-1" before "-10" before "-2"), and it is where the sort by count starts from, so
