@@ -1,6 +1,7 @@
 #include "engine/lines/LineFields.h"
 
 #include "engine/lines/LineSearch.h"
+#include "engine/util/HashBytes.h"
 
 namespace quelbrin {
 namespace {
@@ -57,7 +58,8 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
       m_bTime((options.nPanels & kPanelTime) != 0 || m_filter.NeedsTime()),
       m_bRequest((options.nPanels & (kPanelPaths | kPanelErrors)) != 0),
       m_bReferrerAgent((options.nPanels & (kPanelReferrers | kPanelAgents)) != 0),
-      m_bKeepQuery(options.bKeepQuery) {}
+      m_bKeepQuery(options.bKeepQuery),
+      m_nPanels(options.nPanels & kPanelAll) {}
 
 void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                         LineFields& fields) const noexcept {
@@ -73,8 +75,20 @@ void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const L
     if (m_bRequest) {
         SplitRequest(line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1),
                      m_bKeepQuery, fields.method, fields.path);
+        if ((m_nPanels & kPanelPaths) != 0) {
+            // The method, its space and the path follow each other in the request.
+            fields.pathKey = fields.method.empty()
+                                 ? std::string_view{}
+                                 : std::string_view(fields.method.data(),
+                                                    fields.method.size() + 1 + fields.path.size());
+            fields.nPathHash = fields.pathKey.empty() ? 0 : HashBytes(fields.pathKey);
+        }
     }
-    if (m_bReferrerAgent) ReadReferrerAgent(line, marks.nSizeSpace, fields.referrer, fields.agent);
+    if (m_bReferrerAgent) {
+        ReadReferrerAgent(line, marks.nSizeSpace, fields.referrer, fields.agent);
+        if ((m_nPanels & kPanelReferrers) != 0) fields.nReferrerHash = HashBytes(fields.referrer);
+        if ((m_nPanels & kPanelAgents) != 0) fields.nAgentHash = HashBytes(fields.agent);
+    }
 }
 
 }  // namespace quelbrin

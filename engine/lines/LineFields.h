@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/lines/LineFilter.h"
@@ -20,6 +21,14 @@ struct LineFields {
     std::string_view path;      // without the query unless it is kept
     std::string_view referrer;  // "-" when absent
     std::string_view agent;     // "-" when absent
+    // The paths panel's key "METHOD PATH" where the request holds it as one run of bytes (it has
+    // a method); empty otherwise, and counting builds the key itself.
+    std::string_view pathKey;
+    // HashBytes of pathKey, referrer and agent, for the panels asked: computed while splitting,
+    // on both cores, so that counting (on one) only looks the keys up.
+    std::uint64_t nPathHash = 0;
+    std::uint64_t nReferrerHash = 0;
+    std::uint64_t nAgentHash = 0;
 };
 
 // Reads the fields a run needs from lines the splitter has taken apart: the timestamp between
@@ -49,6 +58,7 @@ private:
     bool m_bRequest = false;
     bool m_bReferrerAgent = false;
     bool m_bKeepQuery = false;
+    unsigned m_nPanels = 0;
 };
 
 // The method and path of a request line's text (between its quotes).

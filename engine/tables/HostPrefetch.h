@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/input/LogReader.h"
+#include "engine/lines/LineFields.h"
 #include "engine/tables/HostTable.h"
+#include "engine/tables/Panels.h"
 
 namespace quelbrin {
 
@@ -21,5 +23,41 @@ namespace quelbrin {
     if (i + kAhead < records.size() && records[i + kAhead].bWellFormed)
         table.PrefetchEntry(records[i + kAhead].nHostHash);
 }
+
+// The same for the tables of the panels keyed by log bytes, whose keys' hashes the splitting side
+// computed: slots furthest ahead, then entries, then the bytes of long keys (agents, referrers,
+// most paths) for lines nearer still. The tables are small but count-side work shares the caches
+// with the host table, and without this every line waits on memory once per table.
+class CPanelPrefetch {
+public:
+    explicit CPanelPrefetch(const CPanels& panels) noexcept
+        : m_panels(panels),
+          m_bPaths(panels.IsAsked(kPanelPaths)),
+          m_bReferrers(panels.IsAsked(kPanelReferrers)),
+          m_bAgents(panels.IsAsked(kPanelAgents)) {}
+
+    [[gnu::always_inline]] void operator()(const std::vector<LineFields>& fields,
+                                           std::size_t i) const noexcept {
+        constexpr std::size_t kAhead = 4;
+        const std::size_t n = fields.size();
+        const LineFields* pSlots = i + 4 * kAhead < n ? &fields[i + 4 * kAhead] : nullptr;
+        const LineFields* pEntries = i + 2 * kAhead < n ? &fields[i + 2 * kAhead] : nullptr;
+        const LineFields* pKeys = i + kAhead < n ? &fields[i + kAhead] : nullptr;
+        const auto ahead = [&](const CKeyedTable& table, std::uint64_t LineFields::*pHash) {
+            if (pSlots != nullptr) table.Prefetch(pSlots->*pHash);
+            if (pEntries != nullptr) table.PrefetchEntry(pEntries->*pHash);
+            if (pKeys != nullptr) table.PrefetchLongKey(pKeys->*pHash);
+        };
+        if (m_bPaths) ahead(m_panels.m_tablePaths, &LineFields::nPathHash);
+        if (m_bReferrers) ahead(m_panels.m_tableReferrers, &LineFields::nReferrerHash);
+        if (m_bAgents) ahead(m_panels.m_tableAgents, &LineFields::nAgentHash);
+    }
+
+private:
+    const CPanels& m_panels;
+    const bool m_bPaths;
+    const bool m_bReferrers;
+    const bool m_bAgents;
+};
 
 }  // namespace quelbrin

@@ -36,44 +36,7 @@ bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
     return true;
 }
 
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
 }  // namespace
-
-std::uint64_t HashBytes(std::string_view bytes) noexcept {
-    constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
-    constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    std::uint64_t h = k0 ^ n;
-    while (n >= 16) {
-        h = Mix(Load64(p) ^ k1, Load64(p + 8) ^ h);
-        p += 16;
-        n -= 16;
-    }
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (n >= 8) {
-        a = Load64(p);
-        b = Load64(p + n - 8);
-    } else if (n > 0) {
-        // Up to 7 bytes: the first, middle and last bytes, as in the short-input path of wyhash.
-        a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
-            (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
-            static_cast<unsigned char>(p[n - 1]);
-        if (n >= 4) {
-            std::uint32_t lo;
-            std::uint32_t hi;
-            std::memcpy(&lo, p, 4);
-            std::memcpy(&hi, p + n - 4, 4);
-            a = (std::uint64_t{lo} << 32) | hi;
-        }
-    }
-    return Mix(a ^ k1, b ^ h);
-}
 
 CHostTable::CHostTable() : m_vecSlots(kInitialSlots) {}
 

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "engine/util/ExactSum.h"
+#include "engine/util/HashBytes.h"
 #include "engine/util/ZeroedPages.h"
 
 namespace quelbrin {
-
-std::uint64_t HashBytes(std::string_view bytes) noexcept;
 
 // Per-host counters. Hits and bytes live in one entry so that the two tables can never disagree
 // on which hosts exist.
@@ -54,6 +53,15 @@ public:
             const char* pEntry = reinterpret_cast<const char*>(&At(IndexOf(slot)));
             __builtin_prefetch(pEntry);
             __builtin_prefetch(pEntry + sizeof(Stored) - 1);
+        }
+    }
+    // Starts loading the bytes of a long key (one kept outside its entry) that the first slot for
+    // this hash names: best called when the entry has been prefetched a while ago.
+    [[gnu::always_inline]] void PrefetchLongKey(std::uint64_t nHash) const noexcept {
+        const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
+        if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu)) {
+            const Stored& stored = At(IndexOf(slot));
+            if (stored.nKeyLen > kInlineKey) __builtin_prefetch(stored.pKey);
         }
     }
     // The counters of `host`, or nullptr.

@@ -178,10 +178,17 @@ void CLogStatistics::CountPanels(const ParsedLine& parsed, const LineFields& fie
         }
     }
     if ((nAsked & kPanelPaths) != 0) {
-        m_strKey.assign(fields.method);
-        m_strKey += ' ';
-        m_strKey += fields.path;
-        HostCounts& counts = *m_panels.m_tablePaths.FindOrInsert(m_strKey).pCounts;
+        std::string_view key = fields.pathKey;
+        std::uint64_t nHash = fields.nPathHash;
+        if (key.empty()) {
+            // A request without a method: its key is not in the line as it stands.
+            m_strKey.assign(fields.method);
+            m_strKey += ' ';
+            m_strKey += fields.path;
+            key = m_strKey;
+            nHash = HashBytes(key);
+        }
+        HostCounts& counts = *m_panels.m_tablePaths.FindOrInsert(key, nHash).pCounts;
         ++counts.nHits;
         counts.nBytes += nBytes;
     }
@@ -194,10 +201,12 @@ void CLogStatistics::CountPanels(const ParsedLine& parsed, const LineFields& fie
         ++m_panels.m_tableErrors.FindOrInsert(m_strKey).pCounts->nHits;
     }
     if ((nAsked & kPanelReferrers) != 0) {
-        ++m_panels.m_tableReferrers.FindOrInsert(fields.referrer).pCounts->nHits;
+        ++m_panels.m_tableReferrers.FindOrInsert(fields.referrer, fields.nReferrerHash)
+              .pCounts->nHits;
     }
     if ((nAsked & kPanelAgents) != 0) {
-        HostCounts& counts = *m_panels.m_tableAgents.FindOrInsert(fields.agent).pCounts;
+        HostCounts& counts =
+            *m_panels.m_tableAgents.FindOrInsert(fields.agent, fields.nAgentHash).pCounts;
         ++counts.nHits;
         counts.nBytes += nBytes;
     }

@@ -20,7 +20,8 @@ std::int64_t BucketSeconds(Bucket bucket) noexcept {
     }
 }
 
-// A (minute, offset) pair as one key: offsets lie within +-23:59, so twelve bits hold them.
+// A (minute, offset) pair as one key: offsets lie within +-23:59, so twelve bits hold them, and
+// the key is never 0.
 std::uint64_t MinuteKey(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes) noexcept {
     return static_cast<std::uint64_t>(FloorDiv(nMinuteStart, kMinute)) << 12 |
            static_cast<std::uint64_t>(nOffsetMinutes + 2048);
@@ -33,20 +34,45 @@ StatusClass ClassOf(std::int32_t nStatus) noexcept {
     return static_cast<StatusClass>(nStatus / 100 - 2);
 }
 
+std::size_t CTimePanel::FindMinuteSlot(std::uint64_t nKey) const noexcept {
+    // The minutes of one hour-long stretch (64 minutes) of one offset lie in consecutive slots,
+    // and each stretch starts at a place of its own: a log in time order then walks the slots
+    // front to back, while minutes that recur at a fixed interval (a line each day) do not
+    // crowd into a few places.
+    constexpr unsigned kStretchShift = 12 + 6;  // the key's offset bits, then 64 minutes
+    const std::uint64_t nStretch = nKey >> kStretchShift << 12 | (nKey & 0xFFF);
+    const std::size_t mask = m_vecMinuteSlots.size() - 1;
+    std::size_t i =
+        static_cast<std::size_t>(((nStretch * 0x9E3779B97F4A7C15ull) >> 20) + ((nKey >> 12) & 63)) &
+        mask;
+    while (m_vecMinuteSlots[i].nKey != 0 && m_vecMinuteSlots[i].nKey != nKey) i = (i + 1) & mask;
+    return i;
+}
+
 TimeRow& CTimePanel::MinuteRow(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes) {
     if (m_nLastMinute < m_vecMinutes.size()) {
         TimeRow& last = m_vecMinutes[m_nLastMinute];
         if (last.nStart == nMinuteStart && last.nOffsetMinutes == nOffsetMinutes) return last;
     }
-    const auto [it, bInserted] = m_mapMinutes.try_emplace(
-        MinuteKey(nMinuteStart, nOffsetMinutes), static_cast<std::uint32_t>(m_vecMinutes.size()));
-    if (bInserted) {
+    const std::uint64_t nKey = MinuteKey(nMinuteStart, nOffsetMinutes);
+    // At most three quarters full, so that probes stay short; the table doubles before that.
+    if ((m_vecMinutes.size() + 1) * 4 > m_vecMinuteSlots.size() * 3) {
+        std::vector<MinuteSlot, CZeroedAllocator<MinuteSlot>> old(
+            std::max<std::size_t>(1024, m_vecMinuteSlots.size() * 2));
+        old.swap(m_vecMinuteSlots);
+        for (const MinuteSlot& slot : old) {
+            if (slot.nKey != 0) m_vecMinuteSlots[FindMinuteSlot(slot.nKey)] = slot;
+        }
+    }
+    MinuteSlot& slot = m_vecMinuteSlots[FindMinuteSlot(nKey)];
+    if (slot.nKey == 0) {
+        slot = {nKey, static_cast<std::uint32_t>(m_vecMinutes.size())};
         TimeRow& row = m_vecMinutes.emplace_back();
         row.nStart = nMinuteStart;
         row.nOffsetMinutes = nOffsetMinutes;
     }
-    m_nLastMinute = it->second;
-    return m_vecMinutes[it->second];
+    m_nLastMinute = slot.nRow;
+    return m_vecMinutes[slot.nRow];
 }
 
 void CTimePanel::Add(const LogTime& time, std::int64_t nSize, StatusClass statusClass) {
@@ -55,8 +81,6 @@ void CTimePanel::Add(const LogTime& time, std::int64_t nSize, StatusClass status
     ++row.nRequests;
     if (nSize > 0) row.nBytes += nSize;
     ++row.classes[statusClass];
-    ++m_arrHours[HourOf(time.nLocalSeconds)];
-    ++m_arrWeekdays[WeekdayOf(time.nLocalSeconds)];
 }
 
 void CTimePanel::AddMinuteRow(const TimeRow& minute) {
@@ -64,9 +88,21 @@ void CTimePanel::AddMinuteRow(const TimeRow& minute) {
     row.nRequests += minute.nRequests;
     row.nBytes = row.nBytes.Value() + minute.nBytes.Value();
     for (std::size_t i = 0; i < kStatusClasses; ++i) row.classes[i] += minute.classes[i];
-    // A minute lies in one hour of one day: the profiles follow from the minute's start.
-    m_arrHours[HourOf(minute.nStart)] += minute.nRequests;
-    m_arrWeekdays[WeekdayOf(minute.nStart)] += minute.nRequests;
+}
+
+std::array<std::uint64_t, 24> CTimePanel::Hours() const {
+    // A minute lies in one hour of one day: the profiles follow from the minutes' starts, which
+    // costs a division per minute rather than per line.
+    std::array<std::uint64_t, 24> arrHours{};
+    for (const TimeRow& minute : m_vecMinutes) arrHours[HourOf(minute.nStart)] += minute.nRequests;
+    return arrHours;
+}
+
+std::array<std::uint64_t, 7> CTimePanel::Weekdays() const {
+    std::array<std::uint64_t, 7> arrWeekdays{};
+    for (const TimeRow& minute : m_vecMinutes)
+        arrWeekdays[WeekdayOf(minute.nStart)] += minute.nRequests;
+    return arrWeekdays;
 }
 
 std::vector<TimeRow> CTimePanel::Rows(Bucket bucket) const {
@@ -122,13 +158,10 @@ bool CTimePanel::empty() const noexcept {
 }
 
 void CTimePanel::clear() {
-    m_vecMinutes.clear();
-    m_vecMinutes.shrink_to_fit();
-    m_mapMinutes = {};
+    m_vecMinutes = {};
+    m_vecMinuteSlots = {};
     m_nLastMinute = 0;
     m_nNoTime = 0;
-    m_arrHours = {};
-    m_arrWeekdays = {};
 }
 
 void CPanels::clear() {

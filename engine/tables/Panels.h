@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/lines/LogTime.h"
 #include "engine/run/AnalysisOptions.h"
 #include "engine/tables/HostTable.h"
 #include "engine/util/ExactSum.h"
+#include "engine/util/ZeroedPages.h"
 
 namespace quelbrin {
 
@@ -46,9 +46,10 @@ public:
     Bucket AutoBucket() const;
 
     std::uint64_t NoTime() const noexcept { return m_nNoTime; }  // lines without a readable time
-    const std::array<std::uint64_t, 24>& Hours() const noexcept { return m_arrHours; }
+    // Requests per hour of the local time.
+    std::array<std::uint64_t, 24> Hours() const;
     // Requests per weekday of the local time, Monday first.
-    const std::array<std::uint64_t, 7>& Weekdays() const noexcept { return m_arrWeekdays; }
+    std::array<std::uint64_t, 7> Weekdays() const;
     bool empty() const noexcept;
     void clear();
 
@@ -61,20 +62,27 @@ public:
     void AddMinuteRow(const TimeRow& minute);
     void AddNoTime(std::uint64_t nCount) noexcept { m_nNoTime += nCount; }
     // The rows of one minute and offset each, in the order they first appeared.
-    const std::vector<TimeRow>& Minutes() const noexcept { return m_vecMinutes; }
+    using MinuteRows = std::vector<TimeRow, CZeroedAllocator<TimeRow>>;
+    const MinuteRows& Minutes() const noexcept { return m_vecMinutes; }
 
 private:
     friend class CPanels;
     TimeRow& MinuteRow(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes);
 
-    std::vector<TimeRow> m_vecMinutes;  // one row per minute and offset, filled by the engine
-    // (minute, offset) -> row in m_vecMinutes; logs are mostly in time order, so the row of the
-    // line before is tried first.
-    std::unordered_map<std::uint64_t, std::uint32_t> m_mapMinutes;
+    // One row per minute and offset, filled by the engine. A log of months has a hundred
+    // thousand minutes: in 4 KiB pages, first touching their memory cost more than counting.
+    MinuteRows m_vecMinutes;
+    // (minute, offset) -> row in m_vecMinutes, by open addressing: a log of months has a hundred
+    // thousand minutes, and a node per minute cost more than the counting. Logs are mostly in
+    // time order, so the row of the line before is tried first.
+    struct MinuteSlot {
+        std::uint64_t nKey = 0;  // 0: empty (no key is 0)
+        std::uint32_t nRow = 0;
+    };
+    std::vector<MinuteSlot, CZeroedAllocator<MinuteSlot>> m_vecMinuteSlots;
+    std::size_t FindMinuteSlot(std::uint64_t nKey) const noexcept;
     std::uint32_t m_nLastMinute = 0;
     std::uint64_t m_nNoTime = 0;
-    std::array<std::uint64_t, 24> m_arrHours{};
-    std::array<std::uint64_t, 7> m_arrWeekdays{};
 };
 
 // Every panel of a run. Only the panels asked in the options grow; the others stay empty.
