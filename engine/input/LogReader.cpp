@@ -204,18 +204,19 @@ bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick
 
 void CLogReader::SplitBlock(Block& block) const {
     block.vecRecords.clear();
-    block.vecFields.clear();
     if (block.bOverlongFirst) {
         LineRecord& record = block.vecRecords.emplace_back();
         record.nLength = block.nOverlongLength;
         record.bWellFormed = false;
-        if (m_pFields != nullptr) block.vecFields.emplace_back();
     }
     const std::string_view lines(block.pData.get(), block.nLineBytes);
     if (m_pFields == nullptr) {
         AppendLineRecords(lines, block.vecRecords);
     } else {
         AppendLineRecords(lines, block.vecRecords, *m_pFields, block.vecFields);
+        // An overlong line alone has fields too, if never read.
+        if (block.vecFields.size() < block.vecRecords.size())
+            block.vecFields.resize(block.vecRecords.size());
     }
     FindTimeSpan(lines, block.span);
 }
@@ -241,6 +242,14 @@ bool LineTime(std::string_view line, std::size_t nReadable, LogTime& time) {
            ParseLogTime(line.substr(marks.nOpen + 1, marks.nClose - marks.nOpen - 1), time);
 }
 
+// The fields of record n. The vector only grows, and a block's vector serves block after block:
+// zeroing a hundred bytes per line cost more than reading the time. Read sets every field that
+// counting goes on to read, so what an earlier block left behind is never seen.
+LineFields& FieldsOf(std::vector<LineFields>& fields, std::size_t n) {
+    if (n >= fields.size()) fields.resize(std::max<std::size_t>(2 * n, 1024));
+    return fields[n];
+}
+
 // The splitting loop, once as it runs without panels and once reading the fields as well.
 template <bool kFields>
 [[gnu::always_inline]] inline void AppendRecords(std::string_view lines,
@@ -260,7 +269,7 @@ template <bool kFields>
         record.nLength = line.size();
         if constexpr (kFields) {
             LineMarks marks;
-            LineFields& fields = pFields->emplace_back();
+            LineFields& fields = FieldsOf(*pFields, records.size() - 1);
             record.bWellFormed =
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed, marks);
             if (record.bWellFormed) pReader->Read(line, record.parsed, marks, fields);

@@ -35,8 +35,9 @@ struct LineRecord {
 // `records`. A short host is copied into its record, which the records' vector therefore must not
 // outgrow: a host view stays valid until the vector next changes.
 void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records);
-// The same, also reading each well-formed line's fields into `fields` (one per record, kept in
-// step with `records`; a malformed line's are left as they are).
+// The same, also reading each well-formed line's fields into `fields`: fields[i] belongs to
+// records[i]. The vector is at least as long as the records and never shrinks; a malformed
+// line's fields are left as they are.
 void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records,
                        const CFieldReader& reader, std::vector<LineFields>& fields);
 // The first and last readable time of the well-formed lines in `lines`, as `span` (which is
@@ -65,7 +66,8 @@ public:
         bool bOverlongFirst = false;
         std::size_t nOverlongLength = 0;
         std::vector<LineRecord> vecRecords;
-        // With fields to read (see the constructor): those of each record, in step with them.
+        // With fields to read (see the constructor): vecFields[i] holds those of vecRecords[i]
+        // (the vector may be longer: it keeps its size from block to block).
         std::vector<LineFields> vecFields;
         // The first and last readable time of the block's well-formed lines.
         LogTimeSpan span;

@@ -48,7 +48,7 @@ template <bool kFields>
     const CPanelPrefetch prefetchPanels(doc.m_panels);
     for (std::size_t i = 0; i < records.size(); ++i) {
         PrefetchHosts(doc.m_mapHosts, records, i);
-        if constexpr (kFields) prefetchPanels(block.vecFields, i);
+        if constexpr (kFields) prefetchPanels(block.vecFields, i, records.size());
         if (doc.m_bStop.load(std::memory_order_relaxed)) return false;
         const LineRecord& record = records[i];
         sum += static_cast<std::int64_t>(record.nLength);

@@ -36,10 +36,10 @@ public:
           m_bReferrers(panels.IsAsked(kPanelReferrers)),
           m_bAgents(panels.IsAsked(kPanelAgents)) {}
 
-    [[gnu::always_inline]] void operator()(const std::vector<LineFields>& fields,
-                                           std::size_t i) const noexcept {
+    // Before counting line i of n, whose fields are fields[i].
+    [[gnu::always_inline]] void operator()(const std::vector<LineFields>& fields, std::size_t i,
+                                           std::size_t n) const noexcept {
         constexpr std::size_t kAhead = 4;
-        const std::size_t n = fields.size();
         const LineFields* pSlots = i + 4 * kAhead < n ? &fields[i + 4 * kAhead] : nullptr;
         const LineFields* pEntries = i + 2 * kAhead < n ? &fields[i + 2 * kAhead] : nullptr;
         const LineFields* pKeys = i + kAhead < n ? &fields[i + kAhead] : nullptr;
