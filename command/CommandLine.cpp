@@ -282,6 +282,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             // The value was missing: takes() has said so.
         } else if (arg == "--details") {
             cmd.bDetails = true;
+        } else if (arg == "--quit-after-run") {
+            cmd.bQuitAfterRun = true;
+        } else if (arg == "--rerun-period") {
+            cmd.bRerunPeriod = true;
         } else if (const std::string_view name = ToolkitOptionName(arg);
                    IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {
             cmd.vecToolkitArgs.emplace_back(arg);
@@ -308,8 +312,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                         : "--save and --from need --report");
         }
         if (cmd.bTsv && cmd.bJson) fail("--tsv and --json exclude each other");
-        if (!cmd.strScreenshot.empty() || cmd.bScrollRight || cmd.bDetails)
-            fail("--screenshot, --scroll-right and --details are options of the window");
+        if (!cmd.strScreenshot.empty() || cmd.bScrollRight || cmd.bDetails || cmd.bQuitAfterRun ||
+            cmd.bRerunPeriod)
+            fail(
+                "--screenshot, --scroll-right, --details, --quit-after-run and --rerun-period are "
+                "options of the window");
         if (!cmd.strSaveDb.empty() && !cmd.strFromDb.empty())
             fail("--save and --from cannot be given together");
         if (cmd.bReplace && cmd.strSaveDb.empty()) fail("--replace needs --save");
