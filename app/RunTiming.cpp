@@ -83,7 +83,8 @@ int RunTimed(CLogAnalyzerApp& theApp, const std::vector<std::string>& vecLogs, b
                    stderr);
         return kExitUnreadable;
     }
-    pDetails->Chart()->SetSelection(std::pair(nBuckets / 4, std::max(nBuckets / 4, 3 * nBuckets / 4 - 1)));
+    pDetails->Chart()->SetSelection(
+        std::pair(nBuckets / 4, std::max(nBuckets / 4, 3 * nBuckets / 4 - 1)));
     QElapsedTimer sinceRerun;
     sinceRerun.start();
     theApp.OnFilterPeriod();

@@ -11,8 +11,8 @@
 #include "report/ListCtrlEx.h"
 #include "report/PrinterParts.h"
 #include "report/ReportTexts.h"
-#include "report/TextLanguage.h"
 #include "report/TableRefill.h"
+#include "report/TextLanguage.h"
 #include "report/Utf8.h"
 #include "res/Strings.h"
 

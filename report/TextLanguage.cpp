@@ -25,8 +25,8 @@ std::string_view Variable(const char* pszName) {
 const res::EnglishText* FindEnglish(std::string_view source) {
     const res::EnglishText* const pBegin = res::kEnglishTexts;
     const res::EnglishText* const pEnd = pBegin + res::kEnglishTextCount;
-    const res::EnglishText* p =
-        std::lower_bound(pBegin, pEnd, source, [](const res::EnglishText& text, std::string_view s) {
+    const res::EnglishText* p = std::lower_bound(
+        pBegin, pEnd, source, [](const res::EnglishText& text, std::string_view s) {
             return std::string_view(text.pszSource) < s;
         });
     return p != pEnd && std::string_view(p->pszSource) == source ? p : nullptr;

@@ -116,9 +116,10 @@ TEST_F(ReportLanguageCommand, AnEnglishLocaleGetsTheEnglishReportSayingWhatTheCh
     const Case cases[] = {
         {"basic.txt", basic},
         {"escapes.txt", Quote((kGolden / "escapes.log").string())},
-        {"basic-panels.txt", "--panels all --since 2012-10-10T13:55:37 --until 2012-10-11 "
-                             "--host 10.0.0.0/8 --host 192.168.1.20 --status 2xx --status 404 " +
-                                 basic},
+        {"basic-panels.txt",
+         "--panels all --since 2012-10-10T13:55:37 --until 2012-10-11 "
+         "--host 10.0.0.0/8 --host 192.168.1.20 --status 2xx --status 404 " +
+             basic},
         {"basic-top.txt", "--panels paths,agents --top 2 " + basic},
     };
     for (const Case& c : cases) {

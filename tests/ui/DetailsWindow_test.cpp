@@ -518,13 +518,15 @@ TEST_F(DetailsWindowTest, EachNarrowingShowsWhatTheReportCommandPrintsWithTheSam
             case Step::kHost: {
                 const int nRow = View().m_listHost.GetItemCount() > 1 ? 1 : 0;
                 options << QStringLiteral("--host")
-                        << QString::fromStdString(std::string(View().m_listHost.GetItemText(nRow, 0)));
+                        << QString::fromStdString(
+                               std::string(View().m_listHost.GetItemText(nRow, 0)));
                 doubleClick(*View().HostTable(), nRow);
                 break;
             }
             case Step::kStatus:
                 options << QStringLiteral("--status")
-                        << QString::fromStdString(std::string(View().m_listStatus.GetItemText(0, 0)));
+                        << QString::fromStdString(
+                               std::string(View().m_listStatus.GetItemText(0, 0)));
                 doubleClick(*View().StatusTable(), 0);
                 break;
         }
@@ -544,7 +546,8 @@ TEST_F(DetailsWindowTest, EachNarrowingShowsWhatTheReportCommandPrintsWithTheSam
     const auto tableAsRecords = [&](const Table& t) {
         Records rows;
         for (auto row : TableRows(*pDetails->Table(t.table))) {
-            for (int c = 1; c < t.nKeyColumns; ++c) row[0] += " " + row[static_cast<std::size_t>(c)];
+            for (int c = 1; c < t.nKeyColumns; ++c)
+                row[0] += " " + row[static_cast<std::size_t>(c)];
             row.erase(row.begin() + 1, row.begin() + t.nKeyColumns);
             if (t.table == PanelTable::kHostStatus) row.erase(row.begin() + 1);
             rows.push_back(std::move(row));
@@ -595,7 +598,8 @@ TEST_F(DetailsWindowTest, EachNarrowingShowsWhatTheReportCommandPrintsWithTheSam
                       static_cast<double>(row.nRequests));
         }
         Records expected;
-        for (const auto& row : Kind(report, "time")) expected.emplace_back(row.begin() + 2, row.end());
+        for (const auto& row : Kind(report, "time"))
+            expected.emplace_back(row.begin() + 2, row.end());
         EXPECT_EQ(shown, expected);
     }
 }
