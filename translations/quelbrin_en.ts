@@ -599,5 +599,9 @@ Decompress it first: zstd -dc --long=%4 %5 | quelbrin --report -</translation>
         <source>用户代理</source>
         <translation>User agent</translation>
     </message>
+    <message>
+        <source>流量(字节)</source>
+        <translation>Bytes</translation>
+    </message>
 </context>
 </TS>
