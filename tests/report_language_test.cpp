@@ -136,9 +136,10 @@ TEST_F(ReportLanguageCommand, AnEnglishLocaleGetsTheEnglishReportSayingWhatTheCh
 
 TEST_F(ReportLanguageCommand, TheRecordsForProgramsAreTheSameInEveryLanguage) {
     const std::string basic = Quote((kGolden / "basic.log").string());
-    for (const std::string format : {"--tsv", "--json"}) {
-        SCOPED_TRACE(format);
-        const std::string args = format + " --panels all --status 2xx --status 404 " + basic;
+    for (const char* pszFormat : {"--tsv", "--json"}) {
+        SCOPED_TRACE(pszFormat);
+        std::string args = pszFormat;
+        args += " --panels all --status 2xx --status 404 " + basic;
         const std::string chinese = Run("LC_ALL=C", args);
         EXPECT_NE(chinese, "");
         EXPECT_EQ(Run("LANG=en_US.UTF-8", args), chinese);

@@ -547,7 +547,7 @@ TEST_F(DetailsWindowTest, EachNarrowingShowsWhatTheReportCommandPrintsWithTheSam
         Records rows;
         for (auto row : TableRows(*pDetails->Table(t.table))) {
             for (int c = 1; c < t.nKeyColumns; ++c)
-                row[0] += " " + row[static_cast<std::size_t>(c)];
+                row[0].append(" ").append(row[static_cast<std::size_t>(c)]);
             row.erase(row.begin() + 1, row.begin() + t.nKeyColumns);
             if (t.table == PanelTable::kHostStatus) row.erase(row.begin() + 1);
             rows.push_back(std::move(row));
