@@ -3,7 +3,9 @@
 // window once the run on the LOGs has finished; with --scroll-right, after widening the host
 // column to the table's width and scrolling the host table fully right; with --details, the
 // details window beside it (showing it runs the analysis again, asking for every panel).
+// `--quit-after-run` and `--rerun-period` time the window instead (app/RunTiming.h).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QLibraryInfo>
@@ -18,10 +20,12 @@
 
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
+#include "app/RunTiming.h"
 #include "app/Window.h"
 #include "command/CommandLine.h"
 #include "command/Commands.h"
 #include "engine/run/LogAnalyzerDoc.h"
+#include "report/TextLanguage.h"
 #include "res/Strings.h"
 #include "ui/DetailsWindow.h"
 #include "ui/LogAnalyzerView.h"
@@ -107,6 +111,8 @@ int SaveScreenshot(CLogAnalyzerApp& theApp, const QString& strPng, bool bScrollR
 }  // namespace
 
 int RunWindow(const CommandLine& cmd, const char* pszProgram) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (!HasDisplay()) {
         std::fputs(
             "quelbrin: no display to show the window on (DISPLAY is not set); "
@@ -125,11 +131,18 @@ int RunWindow(const CommandLine& cmd, const char* pszProgram) {
     QApplication::setOrganizationName(QString::fromUtf8(res::kAppName));
     QApplication::setApplicationName(QString::fromUtf8(res::kAppName));
     QApplication::setApplicationVersion(QStringLiteral(QUELBRIN_VERSION));
-    InstallWindowTranslations(app, QLocale::system().uiLanguages());
+    // The messages made outside the window (report/Messages, with a file's name in them) speak
+    // the window's language too.
+    if (InstallWindowTranslations(app, QLocale::system().uiLanguages()))
+        SetTextLanguage(TextLanguage::kEnglish);
 
     const QString strScreenshot = FromFileName(cmd.strScreenshot);
 
     CLogAnalyzerApp theApp;
+    if (cmd.bQuitAfterRun || cmd.bRerunPeriod) {
+        return RunTimed(theApp, cmd.vecLogs, cmd.bDetails || cmd.bRerunPeriod, cmd.bRerunPeriod,
+                        sinceStart);
+    }
     if (!theApp.InitInstance(cmd.vecLogs)) return kExitUnreadable;
     const int nResult = strScreenshot.isEmpty()
                             ? QApplication::exec()

@@ -75,6 +75,10 @@ const char* const kUsageText =
     "other in one run: line numbers continue, and the end of each log ends its last line.\n"
     "A line longer than 16 MiB counts as one malformed line.\n"
     "\n"
+    "The report and its messages are in English where the first of LC_ALL, LC_MESSAGES\n"
+    "and LANG that is set names an English locale (en_US.UTF-8), in Chinese otherwise;\n"
+    "--tsv and --json are the same in every language.\n"
+    "\n"
     "Exit status:\n"
     "  0  the logs were read to their end and the report written\n"
     "  1  a log could not be opened or read to its end (or its compressed data is damaged)\n"
@@ -282,6 +286,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             // The value was missing: takes() has said so.
         } else if (arg == "--details") {
             cmd.bDetails = true;
+        } else if (arg == "--quit-after-run") {
+            cmd.bQuitAfterRun = true;
+        } else if (arg == "--rerun-period") {
+            cmd.bRerunPeriod = true;
         } else if (const std::string_view name = ToolkitOptionName(arg);
                    IsIn(name, kToolkitValueOptions) || IsIn(name, kToolkitFlagOptions)) {
             cmd.vecToolkitArgs.emplace_back(arg);
@@ -308,8 +316,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                         : "--save and --from need --report");
         }
         if (cmd.bTsv && cmd.bJson) fail("--tsv and --json exclude each other");
-        if (!cmd.strScreenshot.empty() || cmd.bScrollRight || cmd.bDetails)
-            fail("--screenshot, --scroll-right and --details are options of the window");
+        if (!cmd.strScreenshot.empty() || cmd.bScrollRight || cmd.bDetails || cmd.bQuitAfterRun ||
+            cmd.bRerunPeriod)
+            fail(
+                "--screenshot, --scroll-right, --details, --quit-after-run and --rerun-period are "
+                "options of the window");
         if (!cmd.strSaveDb.empty() && !cmd.strFromDb.empty())
             fail("--save and --from cannot be given together");
         if (cmd.bReplace && cmd.strSaveDb.empty()) fail("--replace needs --save");

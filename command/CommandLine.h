@@ -22,6 +22,12 @@ struct CommandLine {
     std::string strScreenshot;  // window only: save a picture of the finished run here
     bool bScrollRight = false;  // window only: the picture with the host table scrolled right
     bool bDetails = false;      // window only: the picture with the details window beside it
+    // Window only, for bench/window-costs: print to standard error how long the window took to
+    // show the finished run (with --details: the details window open from the start, to its
+    // finished panels) and quit; with --rerun-period, after a rerun of the middle half of the
+    // chart's period, timed with the event loop's longest wait during it.
+    bool bQuitAfterRun = false;
+    bool bRerunPeriod = false;
     std::vector<std::string> vecLogs;  // as given, the file system's bytes; "-" is standard input
     // Saved runs: --save DB stores the run in the database DB, under --label TEXT; --replace
     // replaces the saved runs that hold one of its logs. --from DB reports the saved runs whose

@@ -20,6 +20,7 @@
 #include "report/Messages.h"
 #include "report/PanelPrinter.h"
 #include "report/ReportPrinter.h"
+#include "report/TextLanguage.h"
 #include "store/RunStore.h"
 
 namespace quelbrin {
@@ -130,6 +131,8 @@ int RunReport(const CommandLine& cmd) {
 }  // namespace
 
 int RunReportCommand(const CommandLine& cmd) {
+    // The human report and the messages follow the locale; the records for programs do not.
+    SetTextLanguage(LanguageOfEnvironment());
     switch (cmd.mode) {
         case CommandLine::Mode::kHelp:
             return WriteAll(kUsageText) ? kExitOk : kExitWriteFailed;

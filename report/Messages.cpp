@@ -6,6 +6,7 @@
 
 #include "engine/input/LogDecoder.h"
 #include "engine/input/LogFile.h"
+#include "report/TextLanguage.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -37,7 +38,7 @@ std::string WindowTooLargeMessage(const std::string& path, std::uint64_t nWindow
     };
     // %1 to %5, in one pass: a file name may hold a "%".
     std::string text;
-    const std::string_view format = res::kZstdWindowTooLarge;
+    const std::string_view format = Localized(res::kZstdWindowTooLarge);
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] >= '1' &&
             format[i + 1] <= '5') {
@@ -80,25 +81,26 @@ std::string DescribeOpenFailure(const OpenCheck& check) {
         case OpenFailure::kUnknown:
             break;
     }
-    return std::string(res::kOpenFailed) + "\n" + WithPath(pszCause, check.strAbsolutePath);
+    return std::string(Localized(res::kOpenFailed)) + "\n" +
+           WithPath(Localized(pszCause), check.strAbsolutePath);
 }
 
 std::string DescribeRunFailure(const RunFailure& failure) {
     switch (failure.kind) {
         case RunFailure::Kind::kOpen:
-            return res::kFileOpenError;
+            return Localized(res::kFileOpenError);
         case RunFailure::Kind::kWindowTooLarge:
             return WindowTooLargeMessage(failure.strPath, failure.nWindowBytes);
         case RunFailure::Kind::kRead:
             break;
     }
     // Of several logs, the message names the one that failed.
-    if (failure.strPath.empty()) return res::kFileReadError;
-    return std::string(res::kFileReadError) + "\n" + failure.strPath;
+    if (failure.strPath.empty()) return Localized(res::kFileReadError);
+    return std::string(Localized(res::kFileReadError)) + "\n" + failure.strPath;
 }
 
 bool CTextPrompts::AskToStopRun() {
-    return AskYesNo(res::kCloseWhileRunning);
+    return AskYesNo(Localized(res::kCloseWhileRunning));
 }
 
 }  // namespace quelbrin

@@ -12,6 +12,7 @@
 #include "report/PrinterParts.h"
 #include "report/ReportTexts.h"
 #include "report/TableRefill.h"
+#include "report/TextLanguage.h"
 #include "report/Utf8.h"
 #include "res/Strings.h"
 
@@ -93,8 +94,8 @@ std::string Bar(std::uint64_t n, std::uint64_t nMax) {
 }
 
 std::string RowsCaption(std::string_view caption, std::size_t nRows, std::size_t nShown) {
-    std::string text(caption);
-    std::string counts = nShown < nRows ? res::kRowsTop : res::kRowsAll;
+    std::string text(Localized(caption));
+    std::string counts = Localized(nShown < nRows ? res::kRowsTop : res::kRowsAll);
     const auto replace = [&counts](std::string_view placeholder, std::size_t n) {
         const std::size_t at = counts.find(placeholder);
         if (at != std::string::npos)
@@ -134,10 +135,10 @@ std::string FormatBound(const TimeBound& bound) {
 void AppendFilter(std::string& out, const PanelReport& panels) {
     const AnalysisOptions& options = panels.options;
     out += '\n';
-    out += res::kFilterCaption;
+    out += Localized(res::kFilterCaption);
     out += '\n';
-    const auto line = [&out](std::string_view label, std::string_view value) {
-        out += label;
+    const auto line = [&out](const char* pszLabel, std::string_view value) {
+        out += Localized(pszLabel);
         out += ' ';
         out += EscapeForTerminal(value);
         out += '\n';
@@ -145,7 +146,7 @@ void AppendFilter(std::string& out, const PanelReport& panels) {
     const auto join = [](const std::vector<std::string>& values) {
         std::string text;
         for (const std::string& value : values) {
-            if (!text.empty()) text += res::kFilterOr;
+            if (!text.empty()) text += Localized(res::kFilterOr);
             text += value;
         }
         return text;
@@ -160,11 +161,11 @@ void AppendFilter(std::string& out, const PanelReport& panels) {
 std::string_view TimeCaption(Bucket bucket) {
     switch (bucket) {
         case Bucket::kDay:
-            return res::kTimeCaptionDay;
+            return Localized(res::kTimeCaptionDay);
         case Bucket::kHour:
-            return res::kTimeCaptionHour;
+            return Localized(res::kTimeCaptionHour);
         default:
-            return res::kTimeCaptionMinute;
+            return Localized(res::kTimeCaptionMinute);
     }
 }
 
@@ -202,7 +203,7 @@ void AppendTimePanel(std::string& out, const PanelReport& panels, const ReportWr
         out += '\n';
         AppendTable(out, TimeCaption(time.bucket), list, write);
     }
-    out += res::kNoTimeLines;
+    out += Localized(res::kNoTimeLines);
     out += ' ';
     out += FormatDecimal(time.nNoTime);
     out += '\n';
@@ -226,7 +227,7 @@ void AppendTimePanel(std::string& out, const PanelReport& panels, const ReportWr
         }
         list.ReplaceRows(std::move(rows));
         out += '\n';
-        AppendTable(out, caption, list, write);
+        AppendTable(out, Localized(caption), list, write);
     };
     profile(res::kHourCaption, res::kHeadingHour, time.arrHours, [](std::size_t h) {
         char sz[8];
@@ -234,7 +235,7 @@ void AppendTimePanel(std::string& out, const PanelReport& panels, const ReportWr
         return std::string(sz);
     });
     profile(res::kWeekdayCaption, res::kHeadingWeekday, time.arrWeekdays,
-            [](std::size_t d) { return std::string(res::kWeekdays[d]); });
+            [](std::size_t d) { return std::string(Localized(res::kWeekdays[d])); });
 }
 
 // What a keyed panel shows: its caption, its columns after the key's, and the cells of an entry.

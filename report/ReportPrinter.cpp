@@ -14,6 +14,7 @@
 #include "report/PanelPrinter.h"
 #include "report/PrinterParts.h"
 #include "report/ReportTexts.h"
+#include "report/TextLanguage.h"
 #include "report/Utf8.h"
 #include "res/Strings.h"
 
@@ -311,8 +312,11 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
     out += '\n';
     const int nRows = list.GetItemCount();
     std::vector<std::size_t> vecWidths(static_cast<std::size_t>(list.GetColumnCount()));
+    // The headings are the form's texts of res/, shown in the report's language.
+    std::vector<std::string_view> vecHeadings(vecWidths.size());
     for (std::size_t c = 0; c < vecWidths.size(); ++c) {
-        vecWidths[c] = TerminalWidth(list.GetColumn(static_cast<int>(c)).strHeading);
+        vecHeadings[c] = Localized(list.GetColumn(static_cast<int>(c)).strHeading);
+        vecWidths[c] = TerminalWidth(vecHeadings[c]);
     }
     // Two passes over the cells, escaping them in each, rather than keeping a million escaped
     // rows in memory between the passes. A long table is measured in two halves at once.
@@ -326,7 +330,7 @@ void AppendTable(std::string& out, std::string_view caption, const CListCtrlEx& 
             vecWidths[c] = std::max(vecWidths[c], vecSecondHalf[c]);
     }
     AppendAlignedLine(out, list, vecWidths, [&](int c) {
-        const std::string_view heading = list.GetColumn(c).strHeading;
+        const std::string_view heading = vecHeadings[static_cast<std::size_t>(c)];
         return ShownCell{heading, TerminalWidth(heading)};
     });
     AppendRowsInChunks(
@@ -384,6 +388,16 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
             }
         },
         write);
+}
+
+// The form's host caption in the report's language. The form keeps it in Chinese (the TSV
+// record prints it as it is), made from the host table's rows once a run has filled them.
+std::string HostCaptionInLanguage(const FormSnapshot& form) {
+    if (GetTextLanguage() == TextLanguage::kChinese) return form.strHostCaption;
+    if (form.strHostCaption == res::kHostCaptionInitial) return Localized(res::kHostCaptionInitial);
+    const std::int64_t nRows = form.listHost.GetItemCount();
+    if (form.strHostCaption != FormatHostCaption(nRows)) return form.strHostCaption;
+    return FormatHostCaption(nRows, Localized(res::kHostCaptionFormat));
 }
 
 }  // namespace
@@ -453,15 +467,15 @@ void WriteHumanReport(const FormSnapshot& form, const ReportWriter& write,
                                        std::pair{res::kLabelTraffic, &form.strTraffic},
                                        std::pair{res::kLabelMalformed, &form.strMalformed},
                                        std::pair{res::kLabelCurrentLine, &form.strLine}}) {
-        out += label;
+        out += Localized(label);
         out += ' ';
         out += EscapeForTerminal(*value);
         out += '\n';
     }
     out += '\n';
-    AppendTable(out, EscapeForTerminal(form.strHostCaption), form.listHost, write);
+    AppendTable(out, EscapeForTerminal(HostCaptionInLanguage(form)), form.listHost, write);
     out += '\n';
-    AppendTable(out, res::kStatusCaption, form.listStatus, write);
+    AppendTable(out, Localized(res::kStatusCaption), form.listStatus, write);
     write(out);
     if (pPanels != nullptr) WritePanelsHuman(*pPanels, form, write);
 }

@@ -143,9 +143,13 @@ CShareText::CShareText(double part, double whole) {
 }
 
 std::string FormatHostCaption(std::int64_t nHostRows) {
-    std::string strCaption = res::kHostCaptionFormat;
+    return FormatHostCaption(nHostRows, res::kHostCaptionFormat);
+}
+
+std::string FormatHostCaption(std::int64_t nHostRows, std::string_view format) {
+    std::string strCaption(format);
     const std::size_t at = strCaption.find("%d");
-    strCaption.replace(at, 2, FormatDecimal(nHostRows));
+    if (at != std::string::npos) strCaption.replace(at, 2, FormatDecimal(nHostRows));
     return strCaption;
 }
 

@@ -32,8 +32,9 @@ private:
     std::string_view m_text;
 };
 
-// Host caption: "主机地址分析结果(IP数N):".
+// Host caption: "主机地址分析结果(IP数N):", or N in another language's `format` (%d for N).
 std::string FormatHostCaption(std::int64_t nHostRows);
+std::string FormatHostCaption(std::int64_t nHostRows, std::string_view format);
 
 // `value` with nDecimals decimals as printf's "%.*f" writes it, except that a value exactly
 // halfway between two outputs rounds away from zero.

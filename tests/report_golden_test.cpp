@@ -37,7 +37,8 @@ TEST(GoldenReports, EveryCasePrintsItsReportsByteForByte) {
         std::string strLogs;
         for (const std::string& strLog : golden.vecLogs) strLogs.append(" ").append(Quote(strLog));
         for (const bool bTsv : {false, true}) {
-            std::string command = Quote(QUELBRIN_BINARY);
+            // The golden reports are Chinese, the language of a locale that is not English.
+            std::string command = "LC_ALL=C " + Quote(QUELBRIN_BINARY);
             command.append(bTsv ? " --report --tsv --" : " --report --").append(strLogs);
             command.append(" >").append(Quote(out.string()));
             const int nStatus = std::system(command.c_str());

@@ -445,5 +445,163 @@ Bytes: %4
         <source>版权所有 (C) 2026 Quelbrin 开发者</source>
         <translation>Copyright (C) 2026 the Quelbrin developers</translation>
     </message>
+    <message>
+        <source>主机地址分析结果(IP数%d):</source>
+        <translation>Hosts (%d addresses):</translation>
+    </message>
+    <message>
+        <source>%1 需要 %2 MiB 的 zstd 解压窗口，超过了 %3 MiB 的内存上限。
+请先解压再分析: zstd -dc --long=%4 %5 | quelbrin --report -</source>
+        <translation>%1 needs a zstd window of %2 MiB, more than the memory limit of %3 MiB.
+Decompress it first: zstd -dc --long=%4 %5 | quelbrin --report -</translation>
+    </message>
+    <message>
+        <source>访问 %1 时发生了未知错误。</source>
+        <translation>An unknown error occurred while accessing %1.</translation>
+    </message>
+    <message>
+        <source>没有找到 %1。</source>
+        <translation>%1 was not found.</translation>
+    </message>
+    <message>
+        <source>%1 包含错误的路径。</source>
+        <translation>%1 contains an incorrect path.</translation>
+    </message>
+    <message>
+        <source>拒绝访问 %1。</source>
+        <translation>Access to %1 was denied.</translation>
+    </message>
+    <message>
+        <source>访问 %1 时遇到了共享冲突。</source>
+        <translation>A sharing violation occurred while accessing %1.</translation>
+    </message>
+    <message>
+        <source>访问 %1 时遇到了锁定冲突。</source>
+        <translation>A locking violation occurred while accessing %1.</translation>
+    </message>
+    <message>
+        <source>筛选条件:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>起始时间(含):</source>
+        <translation>Since (included):</translation>
+    </message>
+    <message>
+        <source>截止时间(不含):</source>
+        <translation>Until (excluded):</translation>
+    </message>
+    <message>
+        <source>主机地址:</source>
+        <translation>Hosts:</translation>
+    </message>
+    <message>
+        <source>错误码:</source>
+        <translation>Statuses:</translation>
+    </message>
+    <message>
+        <source> 或 </source>
+        <translation> or </translation>
+    </message>
+    <message>
+        <source>筛除行数:</source>
+        <translation>Lines left out:</translation>
+    </message>
+    <message>
+        <source>时间分布(每分钟):</source>
+        <translation>Requests per minute:</translation>
+    </message>
+    <message>
+        <source>时间分布(每小时):</source>
+        <translation>Requests per hour:</translation>
+    </message>
+    <message>
+        <source>时间分布(每天):</source>
+        <translation>Requests per day:</translation>
+    </message>
+    <message>
+        <source>无法读取时间的行数:</source>
+        <translation>Lines without a readable time:</translation>
+    </message>
+    <message>
+        <source>一天中各小时的访问:</source>
+        <translation>Requests by hour of the day:</translation>
+    </message>
+    <message>
+        <source>一周中各天的访问:</source>
+        <translation>Requests by day of the week:</translation>
+    </message>
+    <message>
+        <source>星期一</source>
+        <translation>Monday</translation>
+    </message>
+    <message>
+        <source>星期二</source>
+        <translation>Tuesday</translation>
+    </message>
+    <message>
+        <source>星期三</source>
+        <translation>Wednesday</translation>
+    </message>
+    <message>
+        <source>星期四</source>
+        <translation>Thursday</translation>
+    </message>
+    <message>
+        <source>星期五</source>
+        <translation>Friday</translation>
+    </message>
+    <message>
+        <source>星期六</source>
+        <translation>Saturday</translation>
+    </message>
+    <message>
+        <source>星期日</source>
+        <translation>Sunday</translation>
+    </message>
+    <message>
+        <source>请求路径分析结果</source>
+        <translation>Paths</translation>
+    </message>
+    <message>
+        <source>错误请求分析结果</source>
+        <translation>Failed requests</translation>
+    </message>
+    <message>
+        <source>来源页面分析结果</source>
+        <translation>Referrers</translation>
+    </message>
+    <message>
+        <source>用户代理分析结果</source>
+        <translation>User agents</translation>
+    </message>
+    <message>
+        <source>主机错误码分类结果</source>
+        <translation>Status classes per host</translation>
+    </message>
+    <message>
+        <source>(共%1条):</source>
+        <translation> (%1 in all):</translation>
+    </message>
+    <message>
+        <source>(共%1条, 显示前%2条):</source>
+        <translation> (%1 in all, the first %2 shown):</translation>
+    </message>
+    <message>
+        <source>星期</source>
+        <translation>Weekday</translation>
+    </message>
+    <message>
+        <source>来源页面</source>
+        <translation>Referrer</translation>
+    </message>
+    <message>
+        <source>用户代理</source>
+        <translation>User agent</translation>
+    </message>
+    <message>
+        <source>流量(字节)</source>
+        <translation>Bytes</translation>
+    </message>
 </context>
 </TS>

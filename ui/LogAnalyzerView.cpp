@@ -8,6 +8,7 @@
 
 #include "engine/run/LogAnalyzerDoc.h"
 #include "report/Messages.h"
+#include "report/ReportTexts.h"
 #include "report/TableRefill.h"
 #include "res/FormTemplate.h"
 #include "res/Strings.h"
@@ -169,7 +170,13 @@ void CLogAnalyzerView::ApplySnapshot(FormSnapshot& form) {
     // Each table takes its finished rows in one step: no header click can land mid-refill.
     m_listStatus.ReplaceRows(form.listStatus.ReleaseRows());
     m_listHost.ReplaceRows(form.listHost.ReleaseRows());
-    Label(res::IDC_HOST_CAPTION)->setText(ToQString(form.strHostCaption));
+    // The form keeps the caption in Chinese (the report's records print it as it is); the window
+    // shows it in its own language.
+    const int nHosts = m_listHost.GetItemCount();
+    Label(res::IDC_HOST_CAPTION)
+        ->setText(form.strHostCaption == FormatHostCaption(nHosts)
+                      ? ToQString(FormatHostCaption(nHosts, ToBytes(Tr(res::kHostCaptionFormat))))
+                      : ToQString(form.strHostCaption));
 }
 
 void CLogAnalyzerView::ApplyPanels(PanelSnapshot& panels) {

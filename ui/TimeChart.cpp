@@ -135,7 +135,7 @@ void CTimeChart::Rebuild() {
     pY->setTickAnchor(0);
     pY->setTickInterval(step);
     pY->setLabelFormat(QStringLiteral("%.0f"));
-    pY->setTitleText(QString::fromUtf8(m_bBytes ? res::kAxisBytes : res::kAxisRequests));
+    pY->setTitleText(Tr(m_bBytes ? res::kAxisBytes : res::kAxisRequests));
     pChart->addAxis(pX, Qt::AlignBottom);
     pChart->addAxis(pY, Qt::AlignLeft);
     for (QAreaSeries* pArea : vecAreas) {

@@ -1,6 +1,7 @@
 // The details window: its tables and time chart against an independent computation of the
-// panels (tests/reference/panels.py), narrowing to a period, a host or a status, the filter line,
-// a log that cannot be read twice, and find.
+// panels (tests/reference/panels.py) and against the report command with the same options,
+// narrowing to a period, a host or a status, the filter line, a log that cannot be read twice,
+// and find.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -484,6 +485,123 @@ TEST_F(DetailsWindowTest, DoubleClickingAHostThenAStatusNarrowsToBothTogether) {
     FinishRun(*m_pApp->GetDocument());
     EXPECT_EQ(ShownForm(),
               ReferenceForm(m_strLog, {QStringLiteral("--status"), QStringLiteral("404")}));
+}
+
+// Each way of narrowing, alone and together, against the report command itself run with the
+// options that narrowing stands for: the whole form, every panel table and the chart.
+TEST_F(DetailsWindowTest, EachNarrowingShowsWhatTheReportCommandPrintsWithTheSameOptions) {
+    Start({});
+    CDetailsWindow* pDetails = ShowDetails();
+    ASSERT_TRUE(m_pApp->OpenDocumentFile(m_strLog));
+    FinishRun(*m_pApp->GetDocument());
+    pDetails->BucketChoice()->setCurrentText(QStringLiteral("小时"));
+    pDetails->resize(800, 500);
+    QApplication::processEvents();
+    CTimeChart& chart = *pDetails->Chart();
+
+    enum class Step { kPeriod, kHost, kStatus };
+    // Narrows the window one step (a period dragged on the chart and run, a double click on the
+    // form's second host or first status) and adds the report command's options for it.
+    const auto narrow = [&](Step step, QStringList& options) {
+        const auto doubleClick = [&](CReportTable& table, int nRow) {
+            emit table.doubleClicked(table.model()->index(nRow, 0));
+            FinishRun(*m_pApp->GetDocument());
+        };
+        switch (step) {
+            case Step::kPeriod:
+                // Hours 12:00 and 13:00 of the log.
+                DragAcross(chart, 1, 2);
+                Command(res::ID_FILTER_PERIOD);
+                options << QStringLiteral("--since") << QStringLiteral("2000-10-10T12:00-07:00")
+                        << QStringLiteral("--until") << QStringLiteral("2000-10-10T14:00-07:00");
+                break;
+            case Step::kHost: {
+                const int nRow = View().m_listHost.GetItemCount() > 1 ? 1 : 0;
+                options << QStringLiteral("--host")
+                        << QString::fromStdString(
+                               std::string(View().m_listHost.GetItemText(nRow, 0)));
+                doubleClick(*View().HostTable(), nRow);
+                break;
+            }
+            case Step::kStatus:
+                options << QStringLiteral("--status")
+                        << QString::fromStdString(
+                               std::string(View().m_listStatus.GetItemText(0, 0)));
+                doubleClick(*View().StatusTable(), 0);
+                break;
+        }
+    };
+    // The panel tables' rows as the report's records give them: the key's columns joined by one
+    // space, as the record's first field holds them; the host-by-status table without its hits.
+    struct Table {
+        PanelTable table;
+        const char* pszKind;
+        int nKeyColumns;
+    };
+    const Table tables[] = {{PanelTable::kPaths, "path", 2},
+                            {PanelTable::kErrors, "error", 3},
+                            {PanelTable::kReferrers, "referrer", 1},
+                            {PanelTable::kAgents, "agent", 1},
+                            {PanelTable::kHostStatus, "hoststatus", 1}};
+    const auto tableAsRecords = [&](const Table& t) {
+        Records rows;
+        for (auto row : TableRows(*pDetails->Table(t.table))) {
+            for (int c = 1; c < t.nKeyColumns; ++c)
+                row[0].append(" ").append(row[static_cast<std::size_t>(c)]);
+            row.erase(row.begin() + 1, row.begin() + t.nKeyColumns);
+            if (t.table == PanelTable::kHostStatus) row.erase(row.begin() + 1);
+            rows.push_back(std::move(row));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+
+    const std::vector<std::vector<Step>> cases = {{},
+                                                  {Step::kPeriod},
+                                                  {Step::kHost},
+                                                  {Step::kStatus},
+                                                  {Step::kHost, Step::kStatus},
+                                                  {Step::kPeriod, Step::kHost, Step::kStatus}};
+    for (const std::vector<Step>& steps : cases) {
+        if (m_pApp->GetMainWnd()->GetCommand(res::ID_FILTER_CLEAR)->isEnabled())
+            Command(res::ID_FILTER_CLEAR);
+        QStringList options;
+        for (const Step step : steps) narrow(step, options);
+        SCOPED_TRACE(ToBytes(options.join(QLatin1Char(' '))));
+        const Records report = ReportRecords(
+            m_strLog, options + QStringList{QStringLiteral("--panels"), QStringLiteral("all"),
+                                            QStringLiteral("--bucket"), QStringLiteral("hour")});
+        EXPECT_EQ(ShownIn(View()), FromRecords(report));
+        for (const Table& t : tables) {
+            Records expected;
+            for (auto row : Kind(report, t.pszKind)) {
+                for (std::string& cell : row) cell = EscapeForTerminal(UnescapeTsvField(cell));
+                expected.push_back(std::move(row));
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(tableAsRecords(t), expected) << t.pszKind;
+        }
+        // The chart: its buckets with requests, in order, with their figures, and the top of the
+        // stacked series at each of them.
+        Records shown;
+        const QList<QAbstractSeries*> series = chart.chart()->series();
+        ASSERT_EQ(series.size(), 5);
+        auto* pTop = qobject_cast<QAreaSeries*>(series.back());
+        ASSERT_NE(pTop, nullptr);
+        for (std::size_t i = 0; i < chart.Rows().size(); ++i) {
+            const TimeRow& row = chart.Rows()[i];
+            if (row.nRequests == 0) continue;
+            shown.push_back({std::to_string(row.nRequests),
+                             ToBytes(QString::number(static_cast<qlonglong>(row.nBytes.Value())))});
+            for (std::uint64_t n : row.classes) shown.back().push_back(std::to_string(n));
+            EXPECT_EQ(pTop->upperSeries()->at(static_cast<int>(2 * i)).y(),
+                      static_cast<double>(row.nRequests));
+        }
+        Records expected;
+        for (const auto& row : Kind(report, "time"))
+            expected.emplace_back(row.begin() + 2, row.end());
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST_F(DetailsWindowTest, ALogFromStandardInputIsNotReadAgainAndTheWindowSaysSo) {

@@ -125,13 +125,16 @@ inline std::vector<std::vector<std::string>> ParseRecords(std::string_view tsv) 
     return records;
 }
 
-// The report command's tab-separated records for `strLog`, one vector of fields per line.
-inline std::vector<std::vector<std::string>> ReportRecords(const std::string& strLog) {
+// The report command's tab-separated records for `strLog` with `options`, one vector of fields
+// per line.
+inline std::vector<std::vector<std::string>> ReportRecords(const std::string& strLog,
+                                                           const QStringList& options = {}) {
     QProcess process;
-    process.start(
-        QStringLiteral(QUELBRIN_EXECUTABLE),
-        {QStringLiteral("--report"), QStringLiteral("--tsv"), QString::fromStdString(strLog)});
+    process.start(QStringLiteral(QUELBRIN_EXECUTABLE),
+                  QStringList{QStringLiteral("--report"), QStringLiteral("--tsv")} + options +
+                      QStringList{QStringLiteral("--"), QString::fromStdString(strLog)});
     process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return ParseRecords(process.readAllStandardOutput().toStdString());
 }
 
