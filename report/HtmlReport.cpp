@@ -1128,7 +1128,7 @@ void AppendHtmlText(std::string& out, std::string_view text) {
     closeEscape();
 }
 
-HtmlPage HtmlPageOfRun(const CLogAnalyzerDoc& doc, const FormSnapshot& form,
+HtmlPage HtmlPageOfRun(const CLogStatistics& doc, const FormSnapshot& form,
                        std::vector<std::string> vecLogs, std::size_t nTop) {
     HtmlPage page;
     page.pStats = &doc;
