@@ -172,14 +172,31 @@ std::unique_ptr<CRunStore> OpenStoreForSave(const CommandLine& cmd, int* pnExit)
     return pStore;
 }
 
-int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
+namespace {
+
+RunToSave RunOf(const CLogAnalyzerDoc& doc, const std::string& strLabel, bool bReplace) {
     RunToSave run;
     run.pStats = &doc;
     run.pLogs = &doc.m_vecLogFacts;
-    run.strLabel = cmd.strLabel;
-    run.bReplace = cmd.bReplace;
+    run.strLabel = strLabel;
+    run.bReplace = bReplace;
     run.strVersion = QUELBRIN_VERSION;
-    const StoreError error = store.Save(run);
+    return run;
+}
+
+}  // namespace
+
+std::string SaveFinishedRun(const std::string& strDb, const std::string& strLabel,
+                            const CLogAnalyzerDoc& doc) {
+    StoreError error;
+    const std::unique_ptr<CRunStore> pStore = CRunStore::Open(strDb, CRunStore::Mode::kSave, error);
+    if (pStore) error = pStore->Save(RunOf(doc, strLabel, false));
+    if (error && error.strMessage.empty()) return "the run could not be saved";
+    return error.strMessage;
+}
+
+int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
+    const StoreError error = store.Save(RunOf(doc, cmd.strLabel, cmd.bReplace));
     if (error) {
         PrintStoreError(cmd.strSaveDb, error);
         return ExitStatusOf(error);
