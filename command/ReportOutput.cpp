@@ -23,9 +23,10 @@ int PrintFinishedReport(const CommandLine& cmd, const CLogStatistics& stats,
                         const FormSnapshot& form, const ReportAdditions& more) {
     if (!cmd.strHtml.empty()) {
         std::string strError;
-        if (!WriteHtmlReportFile(HtmlPageOfRun(stats, form, more.vecLogs,
-                                               cmd.nTop != 0 ? cmd.nTop : kHtmlDefaultTop),
-                                 cmd.strHtml, strError)) {
+        HtmlPage page =
+            HtmlPageOfRun(stats, form, more.vecLogs, cmd.nTop != 0 ? cmd.nTop : kHtmlDefaultTop);
+        page.vecFilterNotes = more.vecFilterNotes;
+        if (!WriteHtmlReportFile(page, cmd.strHtml, strError)) {
             std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n",
                          cmd.strHtml.c_str(), strError.c_str());
             return kExitWriteFailed;

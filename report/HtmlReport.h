@@ -49,6 +49,9 @@ struct HtmlPage {
     // The status classes of host entry n (CHostTable::EntryAt), when the host-by-status panel
     // was computed.
     std::function<const ClassCounts&(std::uint32_t)> hostClasses;
+    // Where the filter could not be followed exactly (saved runs are taken whole): shown beside
+    // the filter.
+    std::vector<std::string> vecFilterNotes;
 };
 
 // The page of finished statistics (a run's, or saved runs added up), whose form (hosts and

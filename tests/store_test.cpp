@@ -481,6 +481,16 @@ TEST_F(Store, APeriodTakesWholeRunsAndSaysWhenItDoesNotFallOnTheirEdges) {
         const Result human = Run(Args({"--report", "--from", m_db.string()}, c.period));
         EXPECT_EQ(human.strOut.find("注意: run ") != std::string::npos, c.nPartly > 0);
     }
+    // The page says it beside the filter.
+    const fs::path page = m_dir / "period.html";
+    ASSERT_EQ(Run({"--report", "--html", page.string(), "--from", m_db.string(), "--since",
+                   "2024-03-02T12:00"})
+                  .nExit,
+              0);
+    const std::string strPage = ReadFile(page);
+    const std::size_t nNotes = strPage.find("id=\"filternotes\"");
+    ASSERT_NE(nNotes, std::string::npos);
+    EXPECT_NE(strPage.find("lies partly outside", nNotes), std::string::npos);
     const Result none = Run({"--report", "--from", m_db.string(), "--until", "2024-01-01"});
     EXPECT_EQ(none.nExit, 0);
     EXPECT_NE(none.strErr.find("no saved run matches"), std::string::npos);
