@@ -402,7 +402,16 @@ TEST_F(Store, FromPrintsEveryPanelInEveryFormatAsOneRunOverTheSameLogs) {
     EXPECT_TRUE(IsJsonWithRuns(json.strOut, wholeJson.strOut, 6));
     // The malformed lines continue from run to run; each run lists its own as it numbered them.
     EXPECT_EQ(RecordsOf(Run(Args({"--report", "--tsv"}, days)).strOut, "bad").size(), 2U);
-    EXPECT_NE(json.strOut.find("\"malformed_lines\": [1"), std::string::npos);
+    // The malformed line ends each server's second day: its number within its run is the
+    // day's number of lines.
+    const auto lines = [](const std::string& strPath) {
+        const std::string text = ReadFile(strPath);
+        return std::to_string(std::count(text.begin(), text.end(), '\n'));
+    };
+    EXPECT_NE(json.strOut.find("\"malformed_lines\": [" + lines(days[1]) + "]}"),
+              std::string::npos);
+    EXPECT_NE(json.strOut.find("\"malformed_lines\": [" + lines(days[4]) + "]}"),
+              std::string::npos);
     // TSV, and the human report with its section of runs after the run's own.
     const Result tsv = Run({"--report", "--tsv", "--panels", "all", "--from", db});
     ASSERT_EQ(tsv.nExit, 0);
