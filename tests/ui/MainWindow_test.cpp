@@ -217,7 +217,8 @@ TEST_F(MainWindowTest, SaveToDatabaseStoresTheFinishedRunAndRefusesItTwice) {
                 auto* pDialog = qobject_cast<QFileDialog*>(pModal);
                 if (pDialog == nullptr) return false;
                 pDialog->selectFile(strDb);
-                pDialog->accept();
+                // QFileDialog's own accept() is protected: the dialog's, which it overrides.
+                static_cast<QDialog*>(pDialog)->accept();
                 return true;
             },
             [](QWidget* pModal) {
