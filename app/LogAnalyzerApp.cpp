@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
-#include <chrono>
 #include <filesystem>
 
 #include "app/AboutDlg.h"
@@ -80,7 +80,10 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
     // Every run keeps its logs' fingerprints, so that it can be saved once it has finished: a
     // digest at memory speed on the reading thread (docs/store.md).
     m_pDocument->SetRecordLogFacts(true);
-    SetRunToSave(false);
+    // The state is read when it may have changed: a run's tables came, a run started, and
+    // before the menu shows (a run's thread ends a moment after its tables have come).
+    QObject::connect(m_pMainWnd->FileMenu(), &QMenu::aboutToShow, this,
+                     [this] { UpdateSaveState(); });
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
     m_pMainWnd->SetCommandHandler(res::ID_VIEW_DETAILS, [this] { OnViewDetails(); });
     m_pMainWnd->SetCommandHandler(res::ID_EDIT_FIND, [this] { OnEditFind(); });
@@ -102,8 +105,7 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
     // the facts of each (a failed one none). The worker wrote them before it sent the tables,
     // and no other run can start before this handler has run.
     QObject::connect(m_pView, &CLogAnalyzerView::PanelsChanged, this, [this] {
-        const std::size_t nLogs = m_pDocument->GetLogPaths().size();
-        SetRunToSave(nLogs > 0 && m_pDocument->m_vecLogFacts.size() == nLogs);
+        UpdateSaveState();
         UpdateFilterState();
     });
     // Files dropped onto the window open as the command line opens them: one as File Open
@@ -180,7 +182,7 @@ bool CLogAnalyzerApp::StartRun(const std::vector<std::string>& vecPaths,
         m_pDocument->SetAnalysisOptions(previous);
         return false;
     }
-    SetRunToSave(false);
+    UpdateSaveState();
     m_filter = options;
     m_filter.nPanels = 0;
     UpdateFilterState();
@@ -350,7 +352,7 @@ int CLogAnalyzerApp::FindNext(const QString& text) {
 
 void CLogAnalyzerApp::OnFileNew() {
     if (!m_pDocument->OnNewDocument()) return;
-    SetRunToSave(false);
+    UpdateSaveState();
     m_filter = {};
     m_pView->OnInitialUpdate();
     UpdateFilterState();
@@ -430,13 +432,21 @@ bool CLogAnalyzerApp::ExportPage(const std::string& strPath) {
                                strPath, strError);
 }
 
-void CLogAnalyzerApp::SetRunToSave(bool bFinished) {
-    m_bRunToSave = bFinished;
-    m_pMainWnd->GetCommand(res::ID_FILE_SAVE_DB)->setEnabled(bFinished);
+bool CLogAnalyzerApp::CanSaveToDatabase() const {
+    // The facts are the worker's until its thread has ended; a run that read every log to its
+    // end has recorded one per log (a failed or stopped run none: they are cleared as it starts).
+    if (m_pDocument->IsAnalysisRunning()) return false;
+    const std::size_t nLogs = m_pDocument->GetLogPaths().size();
+    return nLogs > 0 && m_pDocument->m_vecLogFacts.size() == nLogs;
+}
+
+void CLogAnalyzerApp::UpdateSaveState() {
+    m_pMainWnd->GetCommand(res::ID_FILE_SAVE_DB)->setEnabled(CanSaveToDatabase());
 }
 
 void CLogAnalyzerApp::OnFileSaveToDatabase() {
-    if (!m_bRunToSave) return;
+    UpdateSaveState();
+    if (!CanSaveToDatabase()) return;
     QFileDialog dialog(m_pMainWnd.get(), Tr(res::kSaveDbDialogTitle));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A database that holds runs already is added to, not replaced: no question about it.
@@ -463,11 +473,7 @@ void CLogAnalyzerApp::OnFileSaveToDatabase() {
 }
 
 std::string CLogAnalyzerApp::SaveToDatabase(const std::string& strDb, const std::string& strLabel) {
-    // The statistics are the worker's until it has ended, a moment after its tables came.
-    if (m_bRunToSave && m_pDocument->IsAnalysisRunning() && m_pDocument->m_pAnalyzeThread)
-        m_pDocument->m_pAnalyzeThread->WaitFor(
-            std::chrono::milliseconds(CLogAnalyzerDoc::kCloseWaitMs));
-    if (!m_bRunToSave || m_pDocument->IsAnalysisRunning()) return ToBytes(Tr(res::kSaveDbNoRun));
+    if (!CanSaveToDatabase()) return ToBytes(Tr(res::kSaveDbNoRun));
     return SaveFinishedRun(strDb, strLabel, *m_pDocument);
 }
 

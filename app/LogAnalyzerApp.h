@@ -66,7 +66,7 @@ public:
     std::string SaveToDatabase(const std::string& strDb, const std::string& strLabel);
     // Whether there is a finished run to save: none while a run goes, after a failed or stopped
     // one, or before the first.
-    bool CanSaveToDatabase() const { return m_bRunToSave; }
+    bool CanSaveToDatabase() const;
     void OnAppAbout();
     // View Details: shows the details window, or hides it. A run asks for every panel while the
     // window is shown and for none while it is not; showing it after a run without panels runs
@@ -125,8 +125,8 @@ private:
     // The filter line of the status bar and the details window, the enabled state of the
     // filter commands and the details window's notice.
     void UpdateFilterState();
-    // Enables File Save to Database once a run has finished, and disables it when one starts.
-    void SetRunToSave(bool bFinished);
+    // Enables File Save to Database when there is a finished run to save.
+    void UpdateSaveState();
 
     CRecentFileList m_recentFiles;
     // The list as the settings file holds it, read at start or last written. A write replaces
@@ -144,7 +144,6 @@ private:
     CDetailsWindow* m_pDetails = nullptr;  // owned by the view
     QString m_strFind;
     std::function<void(const QString&)> m_noticeHandler;
-    bool m_bRunToSave = false;
 };
 
 }  // namespace quelbrin

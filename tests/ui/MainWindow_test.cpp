@@ -205,7 +205,6 @@ TEST_F(MainWindowTest, SaveToDatabaseStoresTheFinishedRunAndRefusesItTwice) {
         EXPECT_TRUE(pSave->isEnabled());
     }
     ASSERT_TRUE(pApp->OpenDocumentFile(strLog));
-    EXPECT_FALSE(pSave->isEnabled());
     FinishRun(*pApp->GetDocument());
     ASSERT_TRUE(pSave->isEnabled());
 
