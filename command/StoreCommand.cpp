@@ -23,8 +23,10 @@
 namespace quelbrin {
 namespace {
 
+// The store's words may quote a label or a log's name: escaped, as every log text on a terminal.
 void PrintStoreError(const std::string& strDb, const StoreError& error) {
-    std::fprintf(stderr, "quelbrin: %s: %s\n", strDb.c_str(), error.strMessage.c_str());
+    std::fprintf(stderr, "quelbrin: %s: %s\n", EscapeForTerminal(strDb).c_str(),
+                 EscapeForTerminal(error.strMessage).c_str());
 }
 
 // The per-run records after the report's own: which runs were added up, their logs, and the

@@ -512,7 +512,8 @@ TEST_F(Store, FromRefusesWhatTheSavedTablesCannotAnswer) {
                   .nExit,
               0);
     const fs::path plain = Generate("b.log", {"--seed", "6", "--lines", "500"});
-    ASSERT_EQ(Save({plain.string()}, "plain").nExit, 0);
+    // A label that would clear the screen is quoted escaped.
+    ASSERT_EQ(Save({plain.string()}, "plain\x1b[2J").nExit, 0);
     struct Case {
         std::vector<std::string> args;
         const char* pszSaid;  // nullptr: answered
@@ -520,7 +521,7 @@ TEST_F(Store, FromRefusesWhatTheSavedTablesCannotAnswer) {
     const Case cases[] = {
         {{"--host", "10.0.0.1"}, "--host and --status do not apply to --from"},
         {{"--status", "5xx"}, "--host and --status do not apply to --from"},
-        {{"--panels", "paths"}, "'plain' was saved without a panel asked for"},
+        {{"--panels", "paths"}, "'plain\\x1B[2J' was saved without a panel asked for"},
         {{"--panels", "paths", "--label", "w*"}, nullptr},
         {{"--panels", "paths", "--keep-query", "--label", "w*"}, "saved without --keep-query"},
         {{"--panels", "agents", "--label", "w*"}, "saved with --panels time,paths"},
