@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -13,6 +14,7 @@
 #include "app/FileDrop.h"
 #include "app/MainFrame.h"
 #include "command/CommandLine.h"
+#include "command/StoreCommand.h"
 #include "engine/input/LogFile.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
@@ -74,6 +76,14 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
     m_pMainWnd->SetCommandHandler(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
     m_pMainWnd->SetCommandHandler(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     m_pMainWnd->SetCommandHandler(res::ID_FILE_EXPORT, [this] { OnFileExport(); });
+    m_pMainWnd->SetCommandHandler(res::ID_FILE_SAVE_DB, [this] { OnFileSaveToDatabase(); });
+    // Every run keeps its logs' fingerprints, so that it can be saved once it has finished: a
+    // digest at memory speed on the reading thread (docs/store.md).
+    m_pDocument->SetRecordLogFacts(true);
+    // The state is read when it may have changed: a run's tables came, a run started, and
+    // before the menu shows (a run's thread ends a moment after its tables have come).
+    QObject::connect(m_pMainWnd->FileMenu(), &QMenu::aboutToShow, this,
+                     [this] { UpdateSaveState(); });
     m_pMainWnd->SetCommandHandler(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
     m_pMainWnd->SetCommandHandler(res::ID_VIEW_DETAILS, [this] { OnViewDetails(); });
     m_pMainWnd->SetCommandHandler(res::ID_EDIT_FIND, [this] { OnEditFind(); });
@@ -91,8 +101,13 @@ bool CLogAnalyzerApp::InitInstance(const std::vector<std::string>& vecLogs) {
         [this](const QModelIndex& index) {
             NarrowToStatus(std::string(m_pView->m_listStatus.GetItemText(index.row(), 0)));
         });
-    QObject::connect(m_pView, &CLogAnalyzerView::PanelsChanged, this,
-                     [this] { UpdateFilterState(); });
+    // The form's finished tables come with the panels: a run that read every log has recorded
+    // the facts of each (a failed one none). The worker wrote them before it sent the tables,
+    // and no other run can start before this handler has run.
+    QObject::connect(m_pView, &CLogAnalyzerView::PanelsChanged, this, [this] {
+        UpdateSaveState();
+        UpdateFilterState();
+    });
     // Files dropped onto the window open as the command line opens them: one as File Open
     // would, several together in the drop's order.
     AcceptFileDrops(m_pMainWnd.get(), [this](const QStringList& files) {
@@ -167,6 +182,7 @@ bool CLogAnalyzerApp::StartRun(const std::vector<std::string>& vecPaths,
         m_pDocument->SetAnalysisOptions(previous);
         return false;
     }
+    UpdateSaveState();
     m_filter = options;
     m_filter.nPanels = 0;
     UpdateFilterState();
@@ -336,6 +352,7 @@ int CLogAnalyzerApp::FindNext(const QString& text) {
 
 void CLogAnalyzerApp::OnFileNew() {
     if (!m_pDocument->OnNewDocument()) return;
+    UpdateSaveState();
     m_filter = {};
     m_pView->OnInitialUpdate();
     UpdateFilterState();
@@ -413,6 +430,51 @@ bool CLogAnalyzerApp::ExportPage(const std::string& strPath) {
     std::string strError;
     return WriteHtmlReportFile(HtmlPageOfRun(*m_pDocument, form, m_pDocument->GetLogPaths()),
                                strPath, strError);
+}
+
+bool CLogAnalyzerApp::CanSaveToDatabase() const {
+    // The facts are the worker's until its thread has ended; a run that read every log to its
+    // end has recorded one per log (a failed or stopped run none: they are cleared as it starts).
+    if (m_pDocument->IsAnalysisRunning()) return false;
+    const std::size_t nLogs = m_pDocument->GetLogPaths().size();
+    return nLogs > 0 && m_pDocument->m_vecLogFacts.size() == nLogs;
+}
+
+void CLogAnalyzerApp::UpdateSaveState() {
+    m_pMainWnd->GetCommand(res::ID_FILE_SAVE_DB)->setEnabled(CanSaveToDatabase());
+}
+
+void CLogAnalyzerApp::OnFileSaveToDatabase() {
+    UpdateSaveState();
+    if (!CanSaveToDatabase()) return;
+    QFileDialog dialog(m_pMainWnd.get(), Tr(res::kSaveDbDialogTitle));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A database that holds runs already is added to, not replaced: no question about it.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(Tr(res::kSaveDbFilter));
+    dialog.setDefaultSuffix(QStringLiteral("db"));
+    dialog.selectFile(QString::fromUtf8(res::kSaveDbDefaultName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString strFile = dialog.selectedFiles().front();
+    bool bOk = false;
+    const QString strLabel =
+        QInputDialog::getText(m_pMainWnd.get(), Tr(res::kSaveDbDialogTitle),
+                              Tr(res::kSaveDbLabelPrompt), QLineEdit::Normal, QString(), &bOk);
+    if (!bOk) return;
+    const std::string strError = SaveToDatabase(ToFileName(strFile), ToBytes(strLabel));
+    if (!strError.empty()) {
+        // The store's words may quote a label or a log's name: shown as plain text.
+        QMessageBox box(QMessageBox::Warning, Tr(res::kAppName),
+                        Tr(res::kSaveDbFailed).arg(strFile, ToQString(strError)), QMessageBox::Ok,
+                        m_pMainWnd.get());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+}
+
+std::string CLogAnalyzerApp::SaveToDatabase(const std::string& strDb, const std::string& strLabel) {
+    if (!CanSaveToDatabase()) return ToBytes(Tr(res::kSaveDbNoRun));
+    return SaveFinishedRun(strDb, strLabel, *m_pDocument);
 }
 
 void CLogAnalyzerApp::OnAppAbout() {

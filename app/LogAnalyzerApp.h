@@ -58,6 +58,15 @@ public:
     // report command writes for the same logs. False while a run is going and when the file
     // cannot be written (a file cut short is removed).
     bool ExportPage(const std::string& strPath);
+    // File Save to Database: asks for a database file and a label, then saves the finished run
+    // there; what the store refuses (a log it holds already, a file not its own) is shown.
+    void OnFileSaveToDatabase();
+    // Saves the finished run into strDb (the file system's bytes) under strLabel. Empty when
+    // saved; else why not (no finished run, or the store's words).
+    std::string SaveToDatabase(const std::string& strDb, const std::string& strLabel);
+    // Whether there is a finished run to save: none while a run goes, after a failed or stopped
+    // one, or before the first.
+    bool CanSaveToDatabase() const;
     void OnAppAbout();
     // View Details: shows the details window, or hides it. A run asks for every panel while the
     // window is shown and for none while it is not; showing it after a run without panels runs
@@ -116,6 +125,8 @@ private:
     // The filter line of the status bar and the details window, the enabled state of the
     // filter commands and the details window's notice.
     void UpdateFilterState();
+    // Enables File Save to Database when there is a finished run to save.
+    void UpdateSaveState();
 
     CRecentFileList m_recentFiles;
     // The list as the settings file holds it, read at start or last written. A write replaces

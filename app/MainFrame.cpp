@@ -132,6 +132,7 @@ QMenu* CMainFrame::CreateMenus() {
     pFile->addAction(Command(res::ID_FILE_NEW));
     pFile->addAction(Command(res::ID_FILE_OPEN));
     pFile->addAction(Command(res::ID_FILE_EXPORT));
+    pFile->addAction(Command(res::ID_FILE_SAVE_DB));
     pFile->addSeparator();
     pFile->addAction(Command(res::ID_FILE_PRINT));
     pFile->addAction(Command(res::ID_FILE_PRINT_PREVIEW));

@@ -37,6 +37,8 @@ public:
     // toolbar alike.
     void SetCommandHandler(int nId, std::function<void()> handler);
     QAction* GetCommand(int nId) const;
+    // The File menu, whose commands' states its owner may update before it shows.
+    QMenu* FileMenu() const { return m_pFileMenu; }
     // Rebuilds the recent-file items of the File menu from labels "&1 …", newest first; the greyed
     // placeholder when there are none. A chosen entry calls `onOpen` with its index.
     void SetRecentFiles(const std::vector<std::string>& vecLabels,

@@ -16,7 +16,8 @@ const char* const kUsageText =
     "       quelbrin --report [--tsv | --json] [PANEL OPTIONS] [FILTER] LOG...\n"
     "       quelbrin --report --html FILE [--tsv | --json] [PANEL OPTIONS] [FILTER] LOG...\n"
     "       quelbrin --report [OPTIONS] LOG... --save DB [--label TEXT] [--replace]\n"
-    "       quelbrin --report [--tsv] --from DB [--label PATTERN]\n"
+    "       quelbrin --report [--tsv | --json] [--html FILE] [PANEL OPTIONS]\n"
+    "                [--since T] [--until T] --from DB [--label PATTERN]\n"
     "\n"
     "Analyses an Apache access log (Common or Combined Log Format): requests, traffic,\n"
     "malformed lines, and per client host and per status code the counts and shares.\n"
@@ -37,7 +38,10 @@ const char* const kUsageText =
     "  --label TEXT  with --save: the run's label (a server's name, say); with --from:\n"
     "              report only the runs whose label matches the pattern (* ? [...])\n"
     "  --replace   with --save: replace the saved runs that hold one of the logs\n"
-    "  --from DB   with --report: report the runs saved in DB, added up, reading no log\n"
+    "  --from DB   with --report: report the runs saved in DB, added up, reading no log;\n"
+    "              the panels asked must have been saved; --since and --until take whole\n"
+    "              runs, leaving out (with a note) a run that lies partly outside; --host\n"
+    "              and --status do not apply (see docs/store.md)\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options: what follows is a log even if it starts with '-'\n"
@@ -328,13 +332,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             fail("--label needs --save or --from");
         if (!cmd.strFromDb.empty()) {
             if (!cmd.vecLogs.empty()) fail("--from reads no log: give either logs or --from");
-            // The saved runs are added up into the hosts and statuses; the panels, the filter
-            // and the other formats are not read back from a database yet.
-            if (cmd.options.nPanels != 0 || cmd.options.HasFilter() || cmd.bJson ||
-                !cmd.strHtml.empty())
+            // The saved tables are per host and per status, not per line: a host or status
+            // filter cannot be applied to them.
+            if (!cmd.options.vecHosts.empty() || !cmd.options.vecStatuses.empty())
                 fail(
-                    "--from prints the hosts and statuses of the saved runs (human or --tsv); "
-                    "--panels, the filter, --json and --html are not read from a database");
+                    "--host and --status do not apply to --from: the saved tables are not kept "
+                    "per line (save runs made with the filter instead)");
         } else if (cmd.vecLogs.empty()) {
             fail("no log given");
         }

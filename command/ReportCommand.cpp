@@ -12,14 +12,12 @@
 
 #include "command/CommandLine.h"
 #include "command/Commands.h"
+#include "command/ReportOutput.h"
 #include "command/ReportView.h"
 #include "command/StoreCommand.h"
 #include "engine/input/LogFile.h"
 #include "engine/run/LogAnalyzerDoc.h"
-#include "report/HtmlReport.h"
 #include "report/Messages.h"
-#include "report/PanelPrinter.h"
-#include "report/ReportPrinter.h"
 #include "report/TextLanguage.h"
 #include "store/RunStore.h"
 
@@ -42,19 +40,6 @@ protected:
 private:
     CReportView& m_view;
 };
-
-// The human report shows this many rows of each panel table unless --top says otherwise; the
-// records for programs show every row.
-constexpr std::size_t kHumanTopRows = 20;
-
-// What the printers need beyond the form: the finished run's panels, the logs as given, and how
-// many rows of each panel table to print.
-PanelReport MakePanelReport(const CLogAnalyzerDoc& doc, const CommandLine& cmd) {
-    PanelReport panels = MakePanelReport(doc);
-    panels.vecLogs = cmd.vecLogs;
-    panels.nTop = cmd.nTop != 0 || cmd.bTsv || cmd.bJson ? cmd.nTop : kHumanTopRows;
-    return panels;
-}
 
 bool WriteAll(std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
@@ -96,36 +81,9 @@ int RunReport(const CommandLine& cmd) {
         if (const int nExit = SaveRun(cmd, *pStore, *pDoc); nExit != kExitOk) return nExit;
     }
 
-    if (!cmd.strHtml.empty()) {
-        std::string strError;
-        if (!WriteHtmlReportFile(HtmlPageOfRun(*pDoc, view.GetForm(), cmd.vecLogs,
-                                               cmd.nTop != 0 ? cmd.nTop : kHtmlDefaultTop),
-                                 cmd.strHtml, strError)) {
-            std::fprintf(stderr, "quelbrin: cannot write the page to '%s': %s\n",
-                         cmd.strHtml.c_str(), strError.c_str());
-            return kExitWriteFailed;
-        }
-    }
-
-    bool bWritten = true;
-    const ReportWriter write = [&](std::string_view text) {
-        bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    };
-    PanelReport panels = MakePanelReport(*pDoc, cmd);
-    // The page computes every panel; the records beside it print the panels asked.
-    panels.options.nPanels = cmd.options.nPanels;
-    if (cmd.bJson) {
-        WriteJsonReport(view.GetForm(), pDoc->m_listBadLines, panels, write);
-    } else if (cmd.bTsv) {
-        WriteTsvReport(view.GetForm(), pDoc->m_listBadLines, write, &panels);
-    } else if (cmd.strHtml.empty()) {
-        WriteHumanReport(view.GetForm(), write, &panels);
-    }
-    if (!bWritten || std::fflush(stdout) != 0) {
-        std::fputs("quelbrin: cannot write the report\n", stderr);
-        return kExitWriteFailed;
-    }
-    return kExitOk;
+    ReportAdditions more;
+    more.vecLogs = cmd.vecLogs;
+    return PrintFinishedReport(cmd, *pDoc, view.GetForm(), more);
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 // The report command's saved runs: `--save DB` after a run, `--from DB` instead of one.
 #include "command/StoreCommand.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command/CommandLine.h"
 #include "command/Commands.h"
+#include "command/ReportOutput.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "engine/tables/LogStatistics.h"
 #include "report/FormSnapshot.h"
+#include "report/PanelPrinter.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportTexts.h"
 #include "store/RunStore.h"
@@ -19,8 +23,10 @@
 namespace quelbrin {
 namespace {
 
+// The store's words may quote a label or a log's name: escaped, as every log text on a terminal.
 void PrintStoreError(const std::string& strDb, const StoreError& error) {
-    std::fprintf(stderr, "quelbrin: %s: %s\n", strDb.c_str(), error.strMessage.c_str());
+    std::fprintf(stderr, "quelbrin: %s: %s\n", EscapeForTerminal(strDb).c_str(),
+                 EscapeForTerminal(error.strMessage).c_str());
 }
 
 // The per-run records after the report's own: which runs were added up, their logs, and the
@@ -84,6 +90,59 @@ void WriteRunSection(const std::vector<SavedRun>& vecRuns, const ReportWriter& w
     write(out);
 }
 
+// The same as JSON members: `"runs"`, an array of {id, label, saved_at, lines, requests,
+// malformed, logs: [{log, bytes, fingerprint, first, last}], malformed_lines} (docs/json.md).
+void AppendJsonRuns(CRunStore& store, const std::vector<SavedRun>& vecRuns, std::string& out,
+                    const ReportWriter& write, StoreError& error) {
+    const auto time = [&out](const std::optional<LogTime>& at) {
+        if (at) {
+            AppendJsonString(out, FormatIsoTime(at->nLocalSeconds, at->nOffsetMinutes));
+        } else {
+            out += "null";
+        }
+    };
+    out += ",\n  \"runs\": [";
+    for (std::size_t i = 0; i < vecRuns.size(); ++i) {
+        const SavedRun& run = vecRuns[i];
+        out += i == 0 ? "\n    {\"id\": " : ",\n    {\"id\": ";
+        out += FormatDecimal(run.nId);
+        out += ", \"label\": ";
+        AppendJsonString(out, run.strLabel);
+        out += ", \"saved_at\": ";
+        AppendJsonString(out, run.strSavedAt);
+        out += ", \"lines\": " + FormatDecimal(run.nLines) +
+               ", \"requests\": " + FormatDecimal(run.nRequests) +
+               ", \"malformed\": " + FormatDecimal(run.nMalformed) + ", \"logs\": [";
+        for (std::size_t j = 0; j < run.vecLogs.size(); ++j) {
+            const SavedLog& log = run.vecLogs[j];
+            out += j == 0 ? "{\"log\": " : ", {\"log\": ";
+            AppendJsonString(out, log.strName);
+            out += ", \"bytes\": " + FormatDecimal(log.nTextBytes) + ", \"fingerprint\": ";
+            AppendJsonString(out, log.strFingerprint);
+            out += ", \"first\": ";
+            time(log.first);
+            out += ", \"last\": ";
+            time(log.last);
+            out += '}';
+        }
+        out += "], \"malformed_lines\": [";
+        bool bFirst = true;
+        if (!error) {
+            error = store.ForEachBadLine(run.nId, [&](std::int64_t nLine) {
+                if (!bFirst) out += ", ";
+                bFirst = false;
+                out += FormatDecimal(nLine);
+                if (out.size() >= (1 << 20)) {
+                    write(out);
+                    out.clear();
+                }
+            });
+        }
+        out += "]}";
+    }
+    out += vecRuns.empty() ? "]" : "\n  ]";
+}
+
 }  // namespace
 
 int ExitStatusOf(const StoreError& error) {
@@ -115,14 +174,31 @@ std::unique_ptr<CRunStore> OpenStoreForSave(const CommandLine& cmd, int* pnExit)
     return pStore;
 }
 
-int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
+namespace {
+
+RunToSave RunOf(const CLogAnalyzerDoc& doc, const std::string& strLabel, bool bReplace) {
     RunToSave run;
     run.pStats = &doc;
     run.pLogs = &doc.m_vecLogFacts;
-    run.strLabel = cmd.strLabel;
-    run.bReplace = cmd.bReplace;
+    run.strLabel = strLabel;
+    run.bReplace = bReplace;
     run.strVersion = QUELBRIN_VERSION;
-    const StoreError error = store.Save(run);
+    return run;
+}
+
+}  // namespace
+
+std::string SaveFinishedRun(const std::string& strDb, const std::string& strLabel,
+                            const CLogAnalyzerDoc& doc) {
+    StoreError error;
+    const std::unique_ptr<CRunStore> pStore = CRunStore::Open(strDb, CRunStore::Mode::kSave, error);
+    if (pStore) error = pStore->Save(RunOf(doc, strLabel, false));
+    if (error && error.strMessage.empty()) return "the run could not be saved";
+    return error.strMessage;
+}
+
+int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
+    const StoreError error = store.Save(RunOf(doc, cmd.strLabel, cmd.bReplace));
     if (error) {
         PrintStoreError(cmd.strSaveDb, error);
         return ExitStatusOf(error);
@@ -140,14 +216,28 @@ int RunReportFromStore(const CommandLine& cmd) {
     }
     RunSelection selection;
     selection.strLabelGlob = cmd.strLabel;
+    selection.since = cmd.options.since;
+    selection.until = cmd.options.until;
     std::vector<SavedRun> vecRuns;
-    std::vector<std::string> vecNotes;
-    error = pStore->SelectRuns(selection, vecRuns, vecNotes);
-    for (const std::string& strNote : vecNotes)
-        std::fprintf(stderr, "quelbrin: note: %s\n", strNote.c_str());
+    ReportAdditions more;
+    error = pStore->SelectRuns(selection, vecRuns, more.vecFilterNotes);
+    for (const std::string& strNote : more.vecFilterNotes)
+        std::fprintf(stderr, "quelbrin: note: %s\n", EscapeForTerminal(strNote).c_str());
     if (!error && vecRuns.empty()) std::fputs("quelbrin: note: no saved run matches\n", stderr);
+    // The panels asked must be in every run; the page shows besides every panel that all the
+    // runs have, and says which it lacks.
+    AnalysisOptions shown = cmd.options;
+    if (!cmd.strHtml.empty() && !vecRuns.empty()) {
+        unsigned nCommon = kPanelAll;
+        for (const SavedRun& run : vecRuns) nCommon &= run.nPanels;
+        // A run saved the other way about the query string cannot give paths and errors
+        // that the command line did not ask for.
+        for (const SavedRun& run : vecRuns)
+            if (run.bKeepQuery != shown.bKeepQuery) nCommon &= ~(kPanelPaths | kPanelErrors);
+        shown.nPanels |= nCommon;
+    }
     CLogStatistics stats;
-    if (!error) error = pStore->MergeRuns(vecRuns, AnalysisOptions{}, stats);
+    if (!error) error = pStore->MergeRuns(vecRuns, shown, stats);
     if (error) {
         PrintStoreError(cmd.strFromDb, error);
         return ExitStatusOf(error);
@@ -155,29 +245,34 @@ int RunReportFromStore(const CommandLine& cmd) {
     FormSnapshot form;
     RefreshForm(stats, kHintRunFinished, form);
     std::int64_t nLines = 0;
-    for (const SavedRun& run : vecRuns) nLines += run.nLines;
+    for (const SavedRun& run : vecRuns) {
+        nLines += run.nLines;
+        for (const SavedLog& log : run.vecLogs) {
+            more.vecLogs.push_back(log.strName);
+            LogTimeSpan span;
+            if (log.first && log.last) {
+                span.bHasTime = true;
+                span.first = *log.first;
+                span.last = *log.last;
+            }
+            stats.m_vecLogSpans.push_back(span);
+        }
+    }
     form.strLine = FormatDecimal(nLines);
 
-    bool bWritten = true;
-    const ReportWriter write = [&](std::string_view text) {
-        bWritten = bWritten && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-    };
-    if (cmd.bTsv) {
-        WriteTsvReport(form, stats.m_listBadLines, write);
+    more.afterTsv = [&](const ReportWriter& write) {
         WriteRunRecords(*pStore, vecRuns, write, error);
-    } else {
-        WriteHumanReport(form, write);
-        WriteRunSection(vecRuns, write);
-    }
+    };
+    more.afterHuman = [&](const ReportWriter& write) { WriteRunSection(vecRuns, write); };
+    more.moreJsonMembers = [&](std::string& out, const ReportWriter& write) {
+        AppendJsonRuns(*pStore, vecRuns, out, write, error);
+    };
+    const int nExit = PrintFinishedReport(cmd, stats, form, more);
     if (error) {
         PrintStoreError(cmd.strFromDb, error);
         return ExitStatusOf(error);
     }
-    if (!bWritten || std::fflush(stdout) != 0) {
-        std::fputs("quelbrin: cannot write the report\n", stderr);
-        return kExitWriteFailed;
-    }
-    return kExitOk;
+    return nExit;
 }
 
 }  // namespace quelbrin

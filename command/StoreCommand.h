@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace quelbrin {
 
@@ -18,6 +19,13 @@ int ExitStatusOf(const StoreError& error);
 std::unique_ptr<CRunStore> OpenStoreForSave(const CommandLine& cmd, int* pnExit);
 // After the run: saves it. 0, or the exit status after a message on standard error.
 int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc);
+
+// The window's File Save to Database: saves the finished run of `doc` (which recorded its logs'
+// facts) into the database at strDb, created when missing, under strLabel. Empty when saved;
+// else the store's words (a file not ours, a log saved already and the run that holds it, a full
+// disk), the database being then as it was.
+std::string SaveFinishedRun(const std::string& strDb, const std::string& strLabel,
+                            const CLogAnalyzerDoc& doc);
 
 // `quelbrin --report --from DB`: the report of the saved runs, read from the database alone.
 int RunReportFromStore(const CommandLine& cmd);

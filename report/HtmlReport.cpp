@@ -485,6 +485,14 @@ void CPageWriter::Summary() {
     for (const std::string& strHost : options.vecHosts) add("--host", strHost);
     for (const std::string& strStatus : options.vecStatuses) add("--status", strStatus);
     item("filter", res::kPageFilter, strFilter.empty() ? res::kPageNoFilter : strFilter, true);
+    if (!m_page.vecFilterNotes.empty()) {
+        std::string strNotes;
+        for (const std::string& strNote : m_page.vecFilterNotes) {
+            if (!strNotes.empty()) strNotes += "<br>";
+            AppendHtmlText(strNotes, strNote);
+        }
+        item("filternotes", res::kFilterNote, strNotes, false);
+    }
 
     if (const std::optional<HtmlTimeData>& optTime = m_page.time) {
         std::string strSpan = res::kPageNoSpan;
@@ -1128,7 +1136,7 @@ void AppendHtmlText(std::string& out, std::string_view text) {
     closeEscape();
 }
 
-HtmlPage HtmlPageOfRun(const CLogAnalyzerDoc& doc, const FormSnapshot& form,
+HtmlPage HtmlPageOfRun(const CLogStatistics& doc, const FormSnapshot& form,
                        std::vector<std::string> vecLogs, std::size_t nTop) {
     HtmlPage page;
     page.pStats = &doc;

@@ -17,7 +17,6 @@
 
 namespace quelbrin {
 
-class CLogAnalyzerDoc;
 class CLogStatistics;
 struct FormSnapshot;
 
@@ -50,12 +49,15 @@ struct HtmlPage {
     // The status classes of host entry n (CHostTable::EntryAt), when the host-by-status panel
     // was computed.
     std::function<const ClassCounts&(std::uint32_t)> hostClasses;
+    // Where the filter could not be followed exactly (saved runs are taken whole): shown beside
+    // the filter.
+    std::vector<std::string> vecFilterNotes;
 };
 
-// The page of a finished run of `doc`, whose form (hosts and statuses in the report's order)
-// is given; the panels and the filter are those the run was made with. The page keeps pointers
-// to both.
-HtmlPage HtmlPageOfRun(const CLogAnalyzerDoc& doc, const FormSnapshot& form,
+// The page of finished statistics (a run's, or saved runs added up), whose form (hosts and
+// statuses in the report's order) is given; the panels and the filter are those of the
+// statistics' options. The page keeps pointers to both.
+HtmlPage HtmlPageOfRun(const CLogStatistics& doc, const FormSnapshot& form,
                        std::vector<std::string> vecLogs, std::size_t nTop = kHtmlDefaultTop);
 
 // Writes the page: one self-contained HTML document (styles, the few lines of script and the

@@ -156,6 +156,7 @@ void AppendFilter(std::string& out, const PanelReport& panels) {
     if (!options.vecHosts.empty()) line(res::kFilterHosts, join(options.vecHosts));
     if (!options.vecStatuses.empty()) line(res::kFilterStatuses, join(options.vecStatuses));
     line(res::kFilteredLines, FormatDecimal(panels.nFiltered));
+    for (const std::string& strNote : panels.vecFilterNotes) line(res::kFilterNote, strNote);
 }
 
 std::string_view TimeCaption(Bucket bucket) {
@@ -365,7 +366,8 @@ void AppendJsonStrings(std::string& out, const std::vector<std::string>& values)
     out += ']';
 }
 
-void AppendJsonFilter(std::string& out, const AnalysisOptions& options) {
+void AppendJsonFilter(std::string& out, const AnalysisOptions& options,
+                      const std::vector<std::string>& vecNotes) {
     if (!options.HasFilter()) {
         out += "null";
         return;
@@ -386,6 +388,10 @@ void AppendJsonFilter(std::string& out, const AnalysisOptions& options) {
     AppendJsonStrings(out, options.vecHosts);
     out += ", \"statuses\": ";
     AppendJsonStrings(out, options.vecStatuses);
+    if (!vecNotes.empty()) {
+        out += ", \"notes\": ";
+        AppendJsonStrings(out, vecNotes);
+    }
     out += '}';
 }
 
@@ -654,6 +660,8 @@ void WritePanelsTsv(const PanelReport& panels, const FormSnapshot& form,
             AppendRecord(out, "filter", {"host", host});
         for (const std::string& status : options.vecStatuses)
             AppendRecord(out, "filter", {"status", status});
+        for (const std::string& strNote : panels.vecFilterNotes)
+            AppendRecord(out, "filternote", {strNote});
     }
     if (panels.IsAsked(kPanelTime)) {
         const TimeSeries& time = panels.time;
@@ -746,7 +754,7 @@ void WriteJsonReport(const FormSnapshot& form, const CLineNumberList& badLines,
         out += "null";
     }
     out += ",\n  \"filter\": ";
-    AppendJsonFilter(out, panels.options);
+    AppendJsonFilter(out, panels.options, panels.vecFilterNotes);
     out += ",\n  \"hosts\": ";
     static constexpr std::string_view kHostNames[] = {"host", "hits", "bytes"};
     AppendJsonFormRows(out, form.listHost, kHostNames, 1, write);
@@ -800,7 +808,9 @@ void WriteJsonReport(const FormSnapshot& form, const CLineNumberList& badLines,
         AppendJsonNumber(out, nLine);
         FlushIfFull(out, write);
     }
-    out += "]\n}\n";
+    out += ']';
+    if (panels.moreJsonMembers) panels.moreJsonMembers(out, write);
+    out += "\n}\n";
     write(out);
 }
 

@@ -44,6 +44,12 @@ struct PanelReport {
     // The status-class counts of the host with entry number n in the host table (the host rows'
     // data); set when the host-by-status panel was asked.
     std::function<const ClassCounts&(std::uint32_t)> hostClasses;
+    // Where the report could not follow the filter exactly (saved runs are taken whole): one
+    // sentence each, printed with the filter in every format.
+    std::vector<std::string> vecFilterNotes;
+    // Members the JSON document gets after its own, before it closes: each written as
+    // `,\n  "name": value` into `out` (which may be handed to `write` on the way).
+    std::function<void(std::string& out, const ReportWriter& write)> moreJsonMembers;
 
     bool IsAsked(Panel panel) const { return (options.nPanels & panel) != 0; }
 };

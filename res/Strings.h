@@ -49,6 +49,7 @@ inline constexpr const char* kFilterHosts = "主机地址:";
 inline constexpr const char* kFilterStatuses = "错误码:";
 inline constexpr const char* kFilterOr = " 或 ";
 inline constexpr const char* kFilteredLines = "筛除行数:";
+inline constexpr const char* kFilterNote = "注意:";
 inline constexpr const char* kTimeCaptionMinute = "时间分布(每分钟):";
 inline constexpr const char* kTimeCaptionHour = "时间分布(每小时):";
 inline constexpr const char* kTimeCaptionDay = "时间分布(每天):";

@@ -24,6 +24,16 @@ inline constexpr const char* kExportDefaultName = "report.html";
 inline constexpr const char* kExportWhileRunning = "日志分析尚未结束，请等分析结束后再导出。";
 inline constexpr const char* kExportFailed = "无法写入 %1。";
 
+// File Save to Database: its dialog (a database file, new or one that holds runs already), the
+// label it asks for, and its message (%1 the file, %2 the store's own words, which name the run
+// that holds a log already).
+inline constexpr const char* kSaveDbDialogTitle = "保存到数据库";
+inline constexpr const char* kSaveDbFilter = "运行数据库(*.db);;所有文件(*)";
+inline constexpr const char* kSaveDbDefaultName = "runs.db";
+inline constexpr const char* kSaveDbLabelPrompt = "运行的标签(例如服务器名，可留空):";
+inline constexpr const char* kSaveDbFailed = "无法保存到 %1:\n%2";
+inline constexpr const char* kSaveDbNoRun = "没有已完成的分析可以保存。";
+
 inline constexpr const char* kMenuFile = "文件(&F)";
 inline constexpr const char* kMenuEdit = "编辑(&E)";
 inline constexpr const char* kMenuView = "查看(&V)";
@@ -41,6 +51,7 @@ inline constexpr CommandText kCommandTexts[] = {
     {57600, "新建(&N)\tCtrl+N", "清除所有数据\n重置"},
     {57601, "打开(&O)...\tCtrl+O", "打开一个现有文档\n打开"},
     {32774, "导出(&E)...", "把本次分析的结果保存为一个网页\n导出"},
+    {32775, "保存到数据库(&D)...", "把本次分析保存到运行数据库，供 --from 汇总\n保存到数据库"},
     {57607, "打印(&P)...\tCtrl+P", "打印活动文档\n打印"},
     {57609, "打印预览(&V)", "显示整页\n打印预览"},
     {57606, "打印设置(&R)...", "改变打印机及打印选项\n打印设置"},

@@ -560,6 +560,13 @@ StoreError CRunStore::SelectRuns(const RunSelection& selection, std::vector<Save
             const bool bBeforeUntil =
                 !selection.until || (bKnown && !AtOrAfter(*run.last, *selection.until));
             if (bAfterSince && bBeforeUntil) {
+                // Its lines without a readable time come along: a run's own filter would have
+                // left them out, but they cannot be told apart in its tables.
+                if (run.nNoTime > 0)
+                    vecNotes.push_back("run " + std::to_string(run.nId) +
+                                       (run.strLabel.empty() ? "" : " '" + run.strLabel + "'") +
+                                       " is counted with its " + std::to_string(run.nNoTime) +
+                                       " requests without a readable time");
                 vecKept.push_back(std::move(run));
                 continue;
             }
@@ -606,10 +613,14 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const Anal
             return error;
         }
     }
+    // The statistics carry the period asked, so that every output names it; the runs were
+    // chosen by it (SelectRuns) and are added whole.
     AnalysisOptions options;
     options.nPanels = nPanels;
     options.bucket = shown.bucket;
     options.bKeepQuery = shown.bKeepQuery;
+    options.since = shown.since;
+    options.until = shown.until;
     stats.SetAnalysisOptions(options);
     CPanels& panels = stats.m_panels;
     try {

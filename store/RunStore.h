@@ -110,7 +110,8 @@ public:
     // Sets `stats` to the tables of the runs added up, in their order: sums per key; malformed
     // line numbers continue from run to run as in one run over their logs in turn. The panels
     // of `shown` (with its bucket and query setting) are added too; each run must have them
-    // (else kMismatch, and `stats` is left alone).
+    // (else kMismatch, and `stats` is left alone). The statistics' options name the period of
+    // `shown` (since, until), by which the runs were selected.
     StoreError MergeRuns(const std::vector<SavedRun>& vecRuns, const AnalysisOptions& shown,
                          CLogStatistics& stats);
     // The malformed line numbers of one run, in order.

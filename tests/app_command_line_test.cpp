@@ -49,12 +49,17 @@ TEST(CommandLine, ReadsModesLogsAndErrors) {
         {{"--report", "--screenshot", "x.png", "a.log"}, Mode::kReport, {"a.log"}, true},
         {{"--report", "--scroll-right", "a.log"}, Mode::kReport, {"a.log"}, true},
         {{"--report", "--details", "a.log"}, Mode::kReport, {"a.log"}, true},
-        // Saved runs: --from reads no log, and reads back hosts and statuses only.
+        // Saved runs: --from reads no log; it takes the panels, a period and every format,
+        // but no host or status filter (the saved tables are not per line).
         {{"--report", "--from", "r.db"}, Mode::kReport, {}, false},
         {{"--report", "--from", "r.db", "a.log"}, Mode::kReport, {"a.log"}, true},
-        {{"--report", "--from", "r.db", "--panels", "time"}, Mode::kReport, {}, true},
+        {{"--report", "--from", "r.db", "--panels", "time", "--since", "2024-03-01", "--json"},
+         Mode::kReport,
+         {},
+         false},
+        {{"--report", "--from", "r.db", "--html", "p.html", "--tsv"}, Mode::kReport, {}, false},
         {{"--report", "--from", "r.db", "--host", "10.0.0.0/8"}, Mode::kReport, {}, true},
-        {{"--report", "--from", "r.db", "--json"}, Mode::kReport, {}, true},
+        {{"--report", "--from", "r.db", "--status", "404"}, Mode::kReport, {}, true},
         {{"--report", "--save", "r.db", "--from", "r.db", "a.log"}, Mode::kReport, {"a.log"}, true},
         // Options are options wherever they stand before "--".
         {{"a.log", "--report"}, Mode::kReport, {"a.log"}, false},

@@ -89,6 +89,23 @@ Result Finish(pid_t pid, const fs::path& out, const fs::path& err) {
     return result;
 }
 
+// Whether a JSON report of saved runs is the document of one run (`whole`) with the member
+// `runs` added last, listing nRuns runs.
+testing::AssertionResult IsJsonWithRuns(const std::string& strFrom, const std::string& strWhole,
+                                        std::size_t nRuns) {
+    const std::string strEnd = "\n}\n";
+    if (!strWhole.ends_with(strEnd)) return testing::AssertionFailure() << "not a document";
+    const std::string strBody = strWhole.substr(0, strWhole.size() - strEnd.size());
+    if (!strFrom.starts_with(strBody + ",\n  \"runs\": [") || !strFrom.ends_with("]" + strEnd))
+        return testing::AssertionFailure() << strFrom.substr(0, 2000);
+    std::size_t nFound = 0;
+    for (std::size_t n = strFrom.find("{\"id\": ", strBody.size()); n != std::string::npos;
+         n = strFrom.find("{\"id\": ", n + 1))
+        ++nFound;
+    if (nFound != nRuns) return testing::AssertionFailure() << nFound << " runs listed";
+    return testing::AssertionSuccess();
+}
+
 // The records of a TSV report without those that list the saved runs.
 std::string WithoutRunRecords(const std::string& strTsv) {
     std::istringstream in(strTsv);
@@ -206,6 +223,16 @@ protected:
         return path;
     }
 
+public:
+    // For the helpers that build a database of runs.
+    fs::path GenerateLog(const std::string& strName, const std::vector<std::string>& args) {
+        return Generate(strName, args);
+    }
+    Result RunProgram(const std::vector<std::string>& args) { return Run(args); }
+    const fs::path& Dir() const { return m_dir; }
+    const fs::path& Db() const { return m_db; }
+
+protected:
     fs::path m_dir;
     fs::path m_db;
 };
@@ -314,7 +341,8 @@ TEST_F(Store, RealLogsSavedInPiecesAddUpToOneRun) {
     }
     ASSERT_GE(vecPieces.size(), 27U);
     for (const std::string& strPiece : vecPieces) {
-        const Result saved = Save({strPiece}, fs::path(strPiece).stem().string());
+        const Result saved = Run({"--report", "--tsv", "--panels", "all", "--save", m_db.string(),
+                                  strPiece, "--label", fs::path(strPiece).stem().string()});
         ASSERT_EQ(saved.nExit, 0) << strPiece << ": " << saved.strErr;
     }
     const Result whole = Report(vecPieces);
@@ -323,6 +351,193 @@ TEST_F(Store, RealLogsSavedInPiecesAddUpToOneRun) {
     ASSERT_EQ(merged.nExit, 0) << merged.strErr;
     EXPECT_EQ(WithoutRunRecords(merged.strOut), whole.strOut);
     EXPECT_EQ(IntegrityCheck(m_db), "ok");
+    // Every panel, as JSON: the document of one run, then the runs.
+    std::vector<std::string> args{"--report", "--json", "--panels", "all"};
+    args.insert(args.end(), vecPieces.begin(), vecPieces.end());
+    const Result wholeJson = Run(args);
+    ASSERT_EQ(wholeJson.nExit, 0);
+    const Result mergedJson =
+        Run({"--report", "--json", "--panels", "all", "--from", m_db.string()});
+    ASSERT_EQ(mergedJson.nExit, 0) << mergedJson.strErr;
+    EXPECT_TRUE(IsJsonWithRuns(mergedJson.strOut, wholeJson.strOut, vecPieces.size()));
+}
+
+// Two servers, three days each, every day saved as a run of its own with every panel, labelled
+// by server; a malformed line in each server's second day. The days in the order saved.
+std::vector<std::string> SaveDaysOfTwoServers(Store& store) {
+    std::vector<std::string> vecDays;
+    for (const std::string strServer : {"web1", "web2"}) {
+        const fs::path log = store.GenerateLog(
+            strServer + ".log", {"--seed", std::to_string(strServer.back()), "--hosts", "500",
+                                 "--lines", "3000", "--paths", "200", "--start",
+                                 "2024-03-01T00:00:00+01:00", "--span", "3d", "--offset", "+0100"});
+        const std::vector<fs::path> days = SplitByDay(log, store.Dir(), strServer);
+        EXPECT_EQ(days.size(), 3U);
+        if (days.size() < 2) return {};
+        std::ofstream(days[1], std::ios::app) << "not a log line\n";
+        for (const fs::path& day : days) {
+            const Result saved =
+                store.RunProgram({"--report", "--tsv", "--panels", "all", "--save",
+                                  store.Db().string(), day.string(), "--label", strServer});
+            EXPECT_EQ(saved.nExit, 0) << saved.strErr;
+            vecDays.push_back(day.string());
+        }
+    }
+    return vecDays;
+}
+
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST_F(Store, FromPrintsEveryPanelInEveryFormatAsOneRunOverTheSameLogs) {
+    const std::vector<std::string> days = SaveDaysOfTwoServers(*this);
+    ASSERT_EQ(days.size(), 6U);
+    const std::string db = m_db.string();
+    // JSON: the document of one run over the six days, then the runs.
+    const Result wholeJson = Run(Args({"--report", "--json", "--panels", "all"}, days));
+    const Result json = Run({"--report", "--json", "--panels", "all", "--from", db});
+    ASSERT_EQ(json.nExit, 0) << json.strErr;
+    EXPECT_TRUE(IsJsonWithRuns(json.strOut, wholeJson.strOut, 6));
+    // The malformed lines continue from run to run; each run lists its own as it numbered them.
+    EXPECT_EQ(RecordsOf(Run(Args({"--report", "--tsv"}, days)).strOut, "bad").size(), 2U);
+    // The malformed line ends each server's second day: its number within its run is the
+    // day's number of lines.
+    const auto lines = [](const std::string& strPath) {
+        const std::string text = ReadFile(strPath);
+        return std::to_string(std::count(text.begin(), text.end(), '\n'));
+    };
+    EXPECT_NE(json.strOut.find("\"malformed_lines\": [" + lines(days[1]) + "]}"),
+              std::string::npos);
+    EXPECT_NE(json.strOut.find("\"malformed_lines\": [" + lines(days[4]) + "]}"),
+              std::string::npos);
+    // TSV, and the human report with its section of runs after the run's own.
+    const Result tsv = Run({"--report", "--tsv", "--panels", "all", "--from", db});
+    ASSERT_EQ(tsv.nExit, 0);
+    EXPECT_EQ(WithoutRunRecords(tsv.strOut),
+              Run(Args({"--report", "--tsv", "--panels", "all"}, days)).strOut);
+    EXPECT_EQ(RecordsOf(tsv.strOut, "runbad").size(), 2U);
+    const Result human = Run({"--report", "--panels", "all", "--from", db});
+    ASSERT_EQ(human.nExit, 0);
+    const std::string humanWhole = Run(Args({"--report", "--panels", "all"}, days)).strOut;
+    EXPECT_TRUE(human.strOut.starts_with(humanWhole)) << human.strOut.substr(0, 3000);
+    EXPECT_NE(human.strOut.find("已保存的运行: 6", humanWhole.size()), std::string::npos);
+    // One server's runs with some panels, their bucket and a number of rows.
+    const std::vector<std::string> web2(days.begin() + 3, days.end());
+    const std::vector<std::string> some{
+        "--tsv", "--panels", "time,paths,hoststatus", "--bucket", "hour", "--top", "7"};
+    const Result label = Run(Args({"--report", "--from", db, "--label", "web2"}, some));
+    ASSERT_EQ(label.nExit, 0) << label.strErr;
+    EXPECT_EQ(WithoutRunRecords(label.strOut), Run(Args(Args({"--report"}, some), web2)).strOut);
+    // The page: the same file as the page of one run.
+    const fs::path wholePage = m_dir / "whole.html";
+    const fs::path page = m_dir / "from.html";
+    ASSERT_EQ(Run(Args({"--report", "--html", wholePage.string()}, days)).nExit, 0);
+    const Result html = Run({"--report", "--html", page.string(), "--from", db});
+    ASSERT_EQ(html.nExit, 0) << html.strErr;
+    EXPECT_TRUE(html.strOut.empty());
+    const std::string strPage = ReadFile(page);
+    EXPECT_GT(strPage.size(), 10000U);
+    EXPECT_TRUE(strPage == ReadFile(wholePage));
+}
+
+TEST_F(Store, APeriodTakesWholeRunsAndSaysWhenItDoesNotFallOnTheirEdges) {
+    const std::vector<std::string> days = SaveDaysOfTwoServers(*this);
+    ASSERT_EQ(days.size(), 6U);
+    struct Case {
+        std::vector<std::string> period;
+        std::vector<std::size_t> daysIn;  // of `days`
+        std::size_t nPartly;              // runs left out that lie partly inside
+    };
+    const Case cases[] = {
+        // On the runs' edges: whole days, as wall clocks or instants.
+        {{"--since", "2024-03-02", "--until", "2024-03-03"}, {1, 4}, 0},
+        {{"--since", "2024-03-02T00:00+01:00"}, {1, 2, 4, 5}, 0},
+        {{"--until", "2024-03-01T23:00:00Z"}, {0, 3}, 0},
+        // Not on them: the second day starts before the period and is left out, said so.
+        {{"--since", "2024-03-02T12:00"}, {2, 5}, 2},
+        {{"--since", "2024-03-01T06:00", "--until", "2024-03-03T06:00"}, {1, 4}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.period));
+        std::vector<std::string> vecIn;
+        for (const std::size_t n : c.daysIn) vecIn.push_back(days[n]);
+        const std::vector<std::string> args =
+            Args({"--report", "--tsv", "--panels", "time,hoststatus"}, c.period);
+        const Result from = Run(Args(args, {"--from", m_db.string()}));
+        ASSERT_EQ(from.nExit, 0) << from.strErr;
+        // The tables are those of one run over the days inside, with the same period.
+        std::string strRecords;
+        for (const std::string& record : RecordsOf(from.strOut, "filternote"))
+            strRecords += record + "\n";
+        const std::string strTables = WithoutRunRecords(from.strOut);
+        std::string strWithoutNotes;
+        std::istringstream in(strTables);
+        for (std::string strLine; std::getline(in, strLine);)
+            if (!strLine.starts_with("filternote\t")) strWithoutNotes += strLine + "\n";
+        EXPECT_EQ(strWithoutNotes, Run(Args(args, vecIn)).strOut);
+        EXPECT_EQ(RecordsOf(from.strOut, "run").size(), vecIn.size());
+        // Each run left out partly inside is named, on standard error and in the report.
+        EXPECT_EQ(RecordsOf(from.strOut, "filternote").size(), c.nPartly) << strRecords;
+        std::size_t nSaid = 0;
+        for (std::size_t n = from.strErr.find("lies partly outside"); n != std::string::npos;
+             n = from.strErr.find("lies partly outside", n + 1))
+            ++nSaid;
+        EXPECT_EQ(nSaid, c.nPartly) << from.strErr;
+        const Result json = Run(Args({"--report", "--json", "--from", m_db.string()}, c.period));
+        EXPECT_EQ(json.strOut.find("\"notes\": [") != std::string::npos, c.nPartly > 0);
+        const Result human = Run(Args({"--report", "--from", m_db.string()}, c.period));
+        EXPECT_EQ(human.strOut.find("注意: run ") != std::string::npos, c.nPartly > 0);
+    }
+    // The page says it beside the filter.
+    const fs::path page = m_dir / "period.html";
+    ASSERT_EQ(Run({"--report", "--html", page.string(), "--from", m_db.string(), "--since",
+                   "2024-03-02T12:00"})
+                  .nExit,
+              0);
+    const std::string strPage = ReadFile(page);
+    const std::size_t nNotes = strPage.find("id=\"filternotes\"");
+    ASSERT_NE(nNotes, std::string::npos);
+    EXPECT_NE(strPage.find("lies partly outside", nNotes), std::string::npos);
+    const Result none = Run({"--report", "--from", m_db.string(), "--until", "2024-01-01"});
+    EXPECT_EQ(none.nExit, 0);
+    EXPECT_NE(none.strErr.find("no saved run matches"), std::string::npos);
+}
+
+TEST_F(Store, FromRefusesWhatTheSavedTablesCannotAnswer) {
+    const fs::path log = Generate("a.log", {"--seed", "5", "--lines", "500"});
+    ASSERT_EQ(Run({"--report", "--panels", "paths,time", "--save", m_db.string(), log.string(),
+                   "--label", "web"})
+                  .nExit,
+              0);
+    const fs::path plain = Generate("b.log", {"--seed", "6", "--lines", "500"});
+    // A label that would clear the screen is quoted escaped.
+    ASSERT_EQ(Save({plain.string()}, "plain\x1b[2J").nExit, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* pszSaid;  // nullptr: answered
+    };
+    const Case cases[] = {
+        {{"--host", "10.0.0.1"}, "--host and --status do not apply to --from"},
+        {{"--status", "5xx"}, "--host and --status do not apply to --from"},
+        {{"--panels", "paths"}, "'plain\\x1B[2J' was saved without a panel asked for"},
+        {{"--panels", "paths", "--label", "w*"}, nullptr},
+        {{"--panels", "paths", "--keep-query", "--label", "w*"}, "saved without --keep-query"},
+        {{"--panels", "agents", "--label", "w*"}, "saved with --panels time,paths"},
+        {{log.string()}, "--from reads no log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Result result = Run(Args({"--report", "--json", "--from", m_db.string()}, c.args));
+        if (c.pszSaid == nullptr) {
+            EXPECT_EQ(result.nExit, 0) << result.strErr;
+            continue;
+        }
+        EXPECT_EQ(result.nExit, 2);
+        EXPECT_TRUE(result.strOut.empty());
+        EXPECT_NE(result.strErr.find(c.pszSaid), std::string::npos) << result.strErr;
+    }
 }
 
 TEST_F(Store, RefusesALogItHoldsHoweverNamedOrCompressed) {

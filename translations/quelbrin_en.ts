@@ -602,6 +602,36 @@ Decompress it first: zstd -dc --long=%4 %5 | quelbrin --report -</translation>
     <message>
         <source>流量(字节)</source>
         <translation>Bytes</translation>
+        <source>保存到数据库(&amp;D)...</source>
+        <translation>Save to &amp;Database...</translation>
+    </message>
+    <message>
+        <source>把本次分析保存到运行数据库，供 --from 汇总
+保存到数据库</source>
+        <translation>Save this analysis into a database of runs, for --from to add up
+Save to database</translation>
+    </message>
+    <message>
+        <source>保存到数据库</source>
+        <translation>Save to Database</translation>
+    </message>
+    <message>
+        <source>运行数据库(*.db);;所有文件(*)</source>
+        <translation>Databases of runs (*.db);;All files (*)</translation>
+    </message>
+    <message>
+        <source>运行的标签(例如服务器名，可留空):</source>
+        <translation>Label of the run (a server&apos;s name, say; may be empty):</translation>
+    </message>
+    <message>
+        <source>无法保存到 %1:
+%2</source>
+        <translation>Cannot save to %1:
+%2</translation>
+    </message>
+    <message>
+        <source>没有已完成的分析可以保存。</source>
+        <translation>There is no finished analysis to save.</translation>
     </message>
 </context>
 </TS>

@@ -55,6 +55,9 @@ bool CLogAnalyzerDoc::OnOpenDocuments(std::vector<std::string> vecPaths) {
     SetPathName(vecPaths.front());
     m_vecLogPaths = std::move(vecPaths);
     m_bStop = false;
+    // The facts of the last run stand for its logs only until the next run starts, even one
+    // that fails before it reads a line.
+    m_vecLogFacts.clear();
 
     std::shared_ptr<IAnalysisView> pView;
     if (CView* pFirst = GetFirstView()) pView = pFirst->GetAnalysisView();

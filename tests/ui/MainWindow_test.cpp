@@ -9,22 +9,28 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 
 #include "WindowTestSupport.h"
 #include "app/AboutDlg.h"
@@ -105,8 +111,9 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
     };
     const Menu expected[] = {
         {"文件(&F)",
-         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "导出(&E)...", "-", "打印(&P)...\tCtrl+P",
-          "打印预览(&V)", "打印设置(&R)...", "-", "最近文件", "-", "退出(&X)"}},
+         {"新建(&N)\tCtrl+N", "打开(&O)...\tCtrl+O", "导出(&E)...", "保存到数据库(&D)...", "-",
+          "打印(&P)...\tCtrl+P", "打印预览(&V)", "打印设置(&R)...", "-", "最近文件", "-",
+          "退出(&X)"}},
         {"编辑(&E)", {"复制(&C)\tCtrl+C", "-", "查找(&F)...\tCtrl+F", "查找下一个(&N)\tF3"}},
         {"查看(&V)",
          {"工具栏(&T)", "状态栏(&S)", "-", "详细信息(&D)", "-", "按所选时段分析(&P)",
@@ -128,6 +135,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
         {res::ID_FILE_NEW, true, "清除所有数据", "重置"},
         {res::ID_FILE_OPEN, true, "打开一个现有文档", "打开"},
         {res::ID_FILE_EXPORT, true, "把本次分析的结果保存为一个网页", "导出"},
+        // Enabled once a run has finished.
+        {res::ID_FILE_SAVE_DB, false, "把本次分析保存到运行数据库，供 --from 汇总", "保存到数据库"},
         {res::ID_FILE_PRINT, false, "打印活动文档", "打印"},
         {res::ID_FILE_PRINT_PREVIEW, false, "显示整页", "打印预览"},
         {res::ID_FILE_PRINT_SETUP, true, "改变打印机及打印选项", "打印设置"},
@@ -151,6 +160,122 @@ TEST_F(MainWindowTest, MenusHoldEveryItemWithItsShortcutAndEnabledState) {
         EXPECT_EQ(ToBytes(pAction->statusTip()), command.pszPrompt);
         EXPECT_EQ(ToBytes(pAction->toolTip()), command.pszTip);
     }
+}
+
+// Answers the modal dialogs that a command opens, in turn: an answer takes the active modal
+// widget when it is its dialog (false when it is not there yet: asked again on the next pass of
+// the dialog's event loop). The posted calls end with the object.
+class CDialogAnswers {
+public:
+    using Answer = std::function<bool(QWidget*)>;
+    explicit CDialogAnswers(std::vector<Answer> answers) : m_answers(std::move(answers)) { Post(); }
+    bool Done() const { return m_nNext >= m_answers.size(); }
+
+private:
+    void Post() {
+        if (Done()) return;
+        QTimer::singleShot(0, &m_context, [this] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal != nullptr && m_answers[m_nNext](pModal)) ++m_nNext;
+            Post();
+        });
+    }
+
+    QObject m_context;
+    std::vector<Answer> m_answers;
+    std::size_t m_nNext = 0;
+};
+
+// File Save to Database: the file and the label asked, the finished run saved; the report of
+// the database is the report of the log. The same log again is refused with the store's words.
+TEST_F(MainWindowTest, SaveToDatabaseStoresTheFinishedRunAndRefusesItTwice) {
+    const std::string strLog = FixturePath("window.log");
+    auto pApp = Start({});
+    QAction* pSave = pApp->GetMainWnd()->GetCommand(res::ID_FILE_SAVE_DB);
+    EXPECT_FALSE(pSave->isEnabled());
+    // While a run goes, and after it until its tables have come: disabled.
+    {
+        CFifoLog fifo;
+        ASSERT_TRUE(pApp->OpenDocumentFile(fifo.Path()));
+        fifo.Write("10.0.0.1 - - [10/Oct/2012:13:55:36 +0800] \"GET / HTTP/1.1\" 200 5\n");
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(pSave->isEnabled());
+        fifo.Finish();
+        FinishRun(*pApp->GetDocument());
+        EXPECT_TRUE(pSave->isEnabled());
+    }
+    ASSERT_TRUE(pApp->OpenDocumentFile(strLog));
+    FinishRun(*pApp->GetDocument());
+    ASSERT_TRUE(pSave->isEnabled());
+
+    QTemporaryDir dir;
+    const QString strDb = dir.filePath(QStringLiteral("runs.db"));
+    const auto fileAndLabel = [&] {
+        return std::vector<std::function<bool(QWidget*)>>{
+            [&](QWidget* pModal) {
+                auto* pDialog = qobject_cast<QFileDialog*>(pModal);
+                if (pDialog == nullptr) return false;
+                pDialog->selectFile(strDb);
+                // QFileDialog's own accept() is protected: the dialog's, which it overrides.
+                static_cast<QDialog*>(pDialog)->accept();
+                return true;
+            },
+            [](QWidget* pModal) {
+                auto* pDialog = qobject_cast<QInputDialog*>(pModal);
+                if (pDialog == nullptr) return false;
+                pDialog->setTextValue(QStringLiteral("web1"));
+                pDialog->accept();
+                return true;
+            }};
+    };
+    {
+        const CDialogAnswers answers(fileAndLabel());
+        pSave->trigger();
+        EXPECT_TRUE(answers.Done());
+    }
+
+    const auto run = [](const QStringList& args) {
+        QProcess process;
+        process.start(QStringLiteral(QUELBRIN_EXECUTABLE), args);
+        process.waitForFinished(-1);
+        return process.readAllStandardOutput().toStdString();
+    };
+    const std::string strFrom =
+        run({QStringLiteral("--report"), QStringLiteral("--tsv"), QStringLiteral("--from"), strDb});
+    std::string strTables;
+    std::istringstream in(strFrom);
+    int nRuns = 0;
+    for (std::string strLine; std::getline(in, strLine);) {
+        if (strLine.starts_with("run\t")) {
+            ++nRuns;
+            EXPECT_NE(strLine.find("\tweb1\t"), std::string::npos) << strLine;
+        }
+        if (!strLine.starts_with("run")) strTables += strLine + "\n";
+    }
+    EXPECT_EQ(nRuns, 1);
+    EXPECT_EQ(strTables, run({QStringLiteral("--report"), QStringLiteral("--tsv"),
+                              QString::fromStdString(strLog)}));
+
+    // The same log again: refused, said in a message box with the store's words.
+    QString strMessage;
+    auto answers = fileAndLabel();
+    answers.emplace_back([&strMessage](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        if (pBox == nullptr) return false;
+        strMessage = pBox->text();
+        pBox->accept();
+        return true;
+    });
+    {
+        const CDialogAnswers answered(std::move(answers));
+        pSave->trigger();
+        EXPECT_TRUE(answered.Done());
+    }
+    EXPECT_TRUE(strMessage.contains(QStringLiteral("is saved already (run 1")))
+        << ToBytes(strMessage);
+    EXPECT_EQ(
+        run({QStringLiteral("--report"), QStringLiteral("--tsv"), QStringLiteral("--from"), strDb}),
+        strFrom);
 }
 
 // File Export writes the page the report command writes for the same log, in the report's
