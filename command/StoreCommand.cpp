@@ -18,6 +18,8 @@
 #include "report/PanelPrinter.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportTexts.h"
+#include "report/TextLanguage.h"
+#include "res/Strings.h"
 #include "store/RunStore.h"
 
 namespace quelbrin {
@@ -71,14 +73,17 @@ void WriteRunRecords(CRunStore& store, const std::vector<SavedRun>& vecRuns,
 
 // The same for a reader, after the human report.
 void WriteRunSection(const std::vector<SavedRun>& vecRuns, const ReportWriter& write) {
-    std::string out =
-        "\n已保存的运行: " + FormatDecimal(static_cast<std::int64_t>(vecRuns.size())) + "\n";
+    const auto word = [](const char* pszText) { return std::string(Localized(pszText)); };
+    std::string out = "\n" + word(res::kSavedRuns) + " " +
+                      FormatDecimal(static_cast<std::int64_t>(vecRuns.size())) + "\n";
     for (const SavedRun& run : vecRuns) {
-        out += "  运行 " + FormatDecimal(run.nId);
-        if (!run.strLabel.empty()) out += "  标签 " + EscapeForTerminal(run.strLabel);
-        out += "  行数 " + FormatDecimal(run.nLines) + "  请求 " + FormatDecimal(run.nRequests) +
-               "  格式错误行 " + FormatDecimal(run.nMalformed) + "  保存于 " + run.strSavedAt +
-               "\n";
+        out += "  " + word(res::kSavedRun) + " " + FormatDecimal(run.nId);
+        if (!run.strLabel.empty())
+            out += "  " + word(res::kSavedRunLabel) + " " + EscapeForTerminal(run.strLabel);
+        out += "  " + word(res::kSavedRunLines) + " " + FormatDecimal(run.nLines) + "  " +
+               word(res::kSavedRunRequests) + " " + FormatDecimal(run.nRequests) + "  " +
+               word(res::kSavedRunMalformed) + " " + FormatDecimal(run.nMalformed) + "  " +
+               word(res::kSavedRunAt) + " " + run.strSavedAt + "\n";
         for (const SavedLog& log : run.vecLogs) {
             out += "    " + EscapeForTerminal(log.strName);
             if (log.first && log.last)

@@ -50,6 +50,14 @@ inline constexpr const char* kFilterStatuses = "错误码:";
 inline constexpr const char* kFilterOr = " 或 ";
 inline constexpr const char* kFilteredLines = "筛除行数:";
 inline constexpr const char* kFilterNote = "注意:";
+// A report from saved runs: the runs that were added up, after the report's own sections.
+inline constexpr const char* kSavedRuns = "已保存的运行:";
+inline constexpr const char* kSavedRun = "运行";
+inline constexpr const char* kSavedRunLabel = "标签";
+inline constexpr const char* kSavedRunLines = "行数";
+inline constexpr const char* kSavedRunRequests = "请求";
+inline constexpr const char* kSavedRunMalformed = "格式错误行";
+inline constexpr const char* kSavedRunAt = "保存于";
 inline constexpr const char* kTimeCaptionMinute = "时间分布(每分钟):";
 inline constexpr const char* kTimeCaptionHour = "时间分布(每小时):";
 inline constexpr const char* kTimeCaptionDay = "时间分布(每天):";

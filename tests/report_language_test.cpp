@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -146,6 +147,26 @@ TEST_F(ReportLanguageCommand, TheRecordsForProgramsAreTheSameInEveryLanguage) {
         EXPECT_EQ(Run("LC_MESSAGES=en", args), chinese);
     }
     EXPECT_EQ(Run("LANG=en_US.UTF-8", "--tsv " + basic), ReadFile(kGolden / "basic.tsv"));
+}
+
+// Chinese text is three UTF-8 bytes from 0xE4 to 0xE9 each: an English report has none, from
+// a log or from saved runs, whose own section comes after the report's.
+TEST_F(ReportLanguageCommand, AnEnglishReportFromSavedRunsHasNoChineseText) {
+    const fs::path db = m_out.string() + ".db";
+    const std::string basic = Quote((kGolden / "basic.log").string());
+    Run("", "--panels all --save " + Quote(db.string()) + " --label web1 " + basic);
+    const auto hasChinese = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0xE4 && byte <= 0xE9;
+        });
+    };
+    const std::string from = "--panels all --from " + Quote(db.string());
+    const std::string english = Run("LANG=en_US.UTF-8", from + " --since 2012-01-01");
+    EXPECT_NE(english.find("Saved runs: 1"), std::string::npos) << english;
+    EXPECT_FALSE(hasChinese(english)) << english;
+    EXPECT_TRUE(hasChinese(Run("LC_ALL=C", from)));
+    fs::remove(db);
 }
 
 TEST_F(ReportLanguageCommand, AFailureIsToldInTheLocalesLanguage) {

@@ -633,5 +633,37 @@ Save to database</translation>
         <source>没有已完成的分析可以保存。</source>
         <translation>There is no finished analysis to save.</translation>
     </message>
+    <message>
+        <source>注意:</source>
+        <translation>Note:</translation>
+    </message>
+    <message>
+        <source>已保存的运行:</source>
+        <translation>Saved runs:</translation>
+    </message>
+    <message>
+        <source>运行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>标签</source>
+        <translation>label</translation>
+    </message>
+    <message>
+        <source>行数</source>
+        <translation>lines</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>requests</translation>
+    </message>
+    <message>
+        <source>格式错误行</source>
+        <translation>malformed</translation>
+    </message>
+    <message>
+        <source>保存于</source>
+        <translation>saved</translation>
+    </message>
 </context>
 </TS>

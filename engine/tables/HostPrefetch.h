@@ -43,14 +43,28 @@ public:
         const LineFields* pSlots = i + 4 * kAhead < n ? &fields[i + 4 * kAhead] : nullptr;
         const LineFields* pEntries = i + 2 * kAhead < n ? &fields[i + 2 * kAhead] : nullptr;
         const LineFields* pKeys = i + kAhead < n ? &fields[i + kAhead] : nullptr;
+        // The key's bytes in the line too: the other core split it, so they are in its cache.
+        const auto line = [](std::string_view key) {
+            __builtin_prefetch(key.data());
+            __builtin_prefetch(key.data() + key.size() - 1);
+        };
         const auto ahead = [&](const CKeyedTable& table, std::uint64_t LineFields::*pHash) {
             if (pSlots != nullptr) table.Prefetch(pSlots->*pHash);
             if (pEntries != nullptr) table.PrefetchEntry(pEntries->*pHash);
             if (pKeys != nullptr) table.PrefetchLongKey(pKeys->*pHash);
         };
-        if (m_bPaths) ahead(m_panels.m_tablePaths, &LineFields::nPathHash);
-        if (m_bReferrers) ahead(m_panels.m_tableReferrers, &LineFields::nReferrerHash);
-        if (m_bAgents) ahead(m_panels.m_tableAgents, &LineFields::nAgentHash);
+        if (m_bPaths) {
+            ahead(m_panels.m_tablePaths, &LineFields::nPathHash);
+            if (pKeys != nullptr) line(pKeys->pathKey);
+        }
+        if (m_bReferrers) {
+            ahead(m_panels.m_tableReferrers, &LineFields::nReferrerHash);
+            if (pKeys != nullptr) line(pKeys->referrer);
+        }
+        if (m_bAgents) {
+            ahead(m_panels.m_tableAgents, &LineFields::nAgentHash);
+            if (pKeys != nullptr) line(pKeys->agent);
+        }
     }
 
 private:
