@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "WindowTestSupport.h"
+#include "app/AboutDlg.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "res/FormTemplate.h"
 #include "ui/DialogUnits.h"
@@ -27,6 +28,21 @@ QRect TextRect(const QLabel& label) {
     const QRect contents = label.contentsRect().translated(label.pos());
     return QRect(contents.left(), contents.top(),
                  QFontMetrics(label.font()).horizontalAdvance(label.text()), contents.height());
+}
+
+// Each label's text within its label and clear of the others' texts.
+void ExpectWholeAndApart(const QList<QLabel*>& labels) {
+    for (const QLabel* pLabel : labels) {
+        SCOPED_TRACE(pLabel->text().toStdString());
+        EXPECT_LE(QFontMetrics(pLabel->font()).horizontalAdvance(pLabel->text()),
+                  pLabel->contentsRect().width());
+        for (const QLabel* pOther : labels) {
+            if (pOther != pLabel) {
+                EXPECT_FALSE(TextRect(*pLabel).intersects(TextRect(*pOther)))
+                    << "runs into " << pOther->text().toStdString();
+            }
+        }
+    }
 }
 
 // Checks the form after a run on the sample log: every label's text within its label and clear
@@ -46,18 +62,8 @@ void CheckForm(bool bChinese) {
                                            [](const res::DialogControl& control) {
                                                return control.kind == res::ControlKind::kLabel;
                                            }));
-    for (const QLabel* pLabel : labels) {
-        SCOPED_TRACE(pLabel->text().toStdString());
-        EXPECT_FALSE(pLabel->text().isEmpty());
-        EXPECT_LE(QFontMetrics(pLabel->font()).horizontalAdvance(pLabel->text()),
-                  pLabel->contentsRect().width());
-        for (const QLabel* pOther : labels) {
-            if (pOther != pLabel) {
-                EXPECT_FALSE(TextRect(*pLabel).intersects(TextRect(*pOther)))
-                    << "runs into " << pOther->text().toStdString();
-            }
-        }
-    }
+    for (const QLabel* pLabel : labels) EXPECT_FALSE(pLabel->text().isEmpty());
+    ExpectWholeAndApart(labels);
     if (bChinese) {
         const CDialogUnits units(view.widget()->font());
         for (const res::DialogControl& control : res::kForm101) {
@@ -92,6 +98,25 @@ TEST(TextsFit, TheFormsLabelsShowTheirTextsWholeAndApart) {
     CheckForm(false);
 }
 
+TEST(TextsFit, TheAboutBoxsLabelsShowTheirTextsWholeAndApart) {
+    const auto check = [] {
+        const CAboutDlg dialog;
+        QList<QLabel*> labels;
+        for (QLabel* pLabel : dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            // The icon has no text, and the link is as wide as its address.
+            if (pLabel->textFormat() == Qt::PlainText && !pLabel->text().isEmpty())
+                labels << pLabel;
+        }
+        ASSERT_GE(labels.size(), 4);
+        ExpectWholeAndApart(labels);
+    };
+    check();
+    const CEnglish english;
+    ASSERT_TRUE(english.Loaded());
+    SCOPED_TRACE("English");
+    check();
+}
+
 // The chart in a view of the given width over a run of buckets: the time axis's labels, each drawn
 // whole and apart from the others.
 TEST(TextsFit, TheTimeAxisLabelsAreDrawnWhole) {
@@ -121,8 +146,7 @@ TEST(TextsFit, TheTimeAxisLabelsAreDrawnWhole) {
         // the labels.
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 
-        auto* pAxis =
-            qobject_cast<QCategoryAxis*>(chart.chart()->axes(Qt::Horizontal).value(0));
+        auto* pAxis = qobject_cast<QCategoryAxis*>(chart.chart()->axes(Qt::Horizontal).value(0));
         ASSERT_NE(pAxis, nullptr);
         const QStringList categories = pAxis->categoriesLabels();
         EXPECT_FALSE(categories.isEmpty());
