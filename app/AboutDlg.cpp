@@ -3,10 +3,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <vector>
 
 #include "res/FormTemplate.h"
 #include "ui/DialogUnits.h"
 #include "ui/Text.h"
+#include "ui/TranslatedFit.h"
 
 namespace quelbrin {
 
@@ -20,6 +22,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     const CDialogUnits units(font);
     setFixedSize(units.MapX(res::kAboutWidth), units.MapY(res::kAboutHeight));
 
+    std::vector<TemplateLabel> vecFixedLabels;
     for (const res::DialogControl& control : res::kAbout100) {
         const QString text = Tr(control.pszText);
         QWidget* pWidget = nullptr;
@@ -56,6 +59,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
                 auto* pLabel = new QLabel(text, this);
                 pLabel->setTextFormat(Qt::PlainText);
                 pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                vecFixedLabels.push_back({pLabel, QString::fromUtf8(control.pszText)});
                 pWidget = pLabel;
                 break;
             }
@@ -63,6 +67,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
         pWidget->setGeometry(units.MapRect(control.x, control.y, control.cx, control.cy));
         if (control.nId != res::IDC_STATIC) pWidget->setObjectName(QString::number(control.nId));
     }
+    FitTranslatedLabels(vecFixedLabels, units.BaseX());
 }
 
 QWidget* CAboutDlg::GetDlgItem(int nId) const {

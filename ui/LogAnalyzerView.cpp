@@ -16,6 +16,7 @@
 #include "ui/DialogUnits.h"
 #include "ui/ReportTable.h"
 #include "ui/Text.h"
+#include "ui/TranslatedFit.h"
 
 namespace quelbrin {
 
@@ -45,6 +46,7 @@ void CLogAnalyzerView::CreateControls() {
     const CDialogUnits units(font);
     m_pForm->setFixedSize(units.MapX(res::kFormWidth), units.MapY(res::kFormHeight));
 
+    std::vector<TemplateLabel> vecFixedLabels;
     for (const res::DialogControl& control : res::kForm101) {
         const QString text = Tr(control.pszText);
         QWidget* pWidget = nullptr;
@@ -70,6 +72,8 @@ void CLogAnalyzerView::CreateControls() {
                 auto* pLabel = new QLabel(text, m_pForm);
                 pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 pLabel->setTextFormat(Qt::PlainText);
+                if (control.nId == res::IDC_STATIC)
+                    vecFixedLabels.push_back({pLabel, QString::fromUtf8(control.pszText)});
                 pWidget = pLabel;
                 break;
             }
@@ -80,6 +84,8 @@ void CLogAnalyzerView::CreateControls() {
             m_mapControls[control.nId] = pWidget;
         }
     }
+    // The boxes fit the Chinese texts; a translation may need more room (a character apart).
+    FitTranslatedLabels(vecFixedLabels, units.BaseX());
     // The group box comes after its labels in the template; keep it behind them.
     for (QGroupBox* pBox : m_pForm->findChildren<QGroupBox*>()) pBox->lower();
     setWidget(m_pForm);

@@ -2,6 +2,7 @@
 
 #include <QAreaSeries>
 #include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QRubberBand>
@@ -20,8 +21,13 @@
 namespace quelbrin {
 namespace {
 
-// About this many labelled buckets along the time axis, whatever the window's width.
+// At most this many labelled buckets along the time axis, fewer where the plot is too narrow
+// for them.
 constexpr int kAxisLabels = 8;
+
+// Qt Charts cuts a category's label short to the axis's width shared among the categories and
+// the axis's start, less a padding on each side.
+constexpr double kLabelPadding = 4;
 
 // The classes' colours, bottom to top: success green, redirects blue, client errors orange,
 // server errors red, the rest grey.
@@ -51,6 +57,9 @@ CTimeChart::CTimeChart(QWidget* pParent) : QChartView(pParent) {
     chart()->setMargins(QMargins(4, 4, 4, 4));
     m_pBand = new QRubberBand(QRubberBand::Rectangle, viewport());
     m_pBand->hide();
+    // Queued: the labels change only once the layout that changed the plot is done.
+    connect(chart(), &QChart::plotAreaChanged, this, &CTimeChart::LabelTimeAxis,
+            Qt::QueuedConnection);
 }
 
 void CTimeChart::SetRows(std::vector<TimeRow> vecRows, Bucket bucket) {
@@ -75,6 +84,7 @@ void CTimeChart::Rebuild() {
         pChart->removeAxis(pAxis);
         delete pAxis;
     }
+    m_pTimeAxis = nullptr;
     const std::size_t nRows = m_vecRows.size();
     double top = 0;
     std::vector<QAreaSeries*> vecAreas;
@@ -111,16 +121,9 @@ void CTimeChart::Rebuild() {
     auto* pX = new QCategoryAxis;
     pX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     pX->setRange(0, std::max<double>(static_cast<double>(nRows), 1));
-    const int nStep = std::max(1, static_cast<int>((nRows + kAxisLabels - 1) / kAxisLabels));
-    for (std::size_t i = 0; i < nRows; i += static_cast<std::size_t>(nStep)) {
-        // Month and day, and the time within a day: the year is the axis's clutter.
-        QString strLabel = FormatWallClock(m_vecRows[i].nStart, m_bucket);
-        if (m_bucket != Bucket::kDay) strLabel = strLabel.mid(5);
-        // The axis keeps one category per label: a wall-clock time that repeats (the hour a
-        // clock is put back) is labelled once.
-        if (!pX->categoriesLabels().contains(strLabel))
-            pX->append(strLabel, static_cast<double>(i));
-    }
+    m_pTimeAxis = pX;
+    m_nLabelStep = 0;
+    LabelTimeAxis();
     pX->setGridLineVisible(false);
     // Ticks at whole numbers, 1, 2 or 5 times a power of ten apart, about five of them: counts
     // are integers, and a small log's ticks of 0.2 showed as "0 0 0 1 1 1".
@@ -144,6 +147,41 @@ void CTimeChart::Rebuild() {
         pArea->attachAxis(pY);
     }
     PlaceRubberBand();
+}
+
+void CTimeChart::LabelTimeAxis() {
+    if (m_pTimeAxis == nullptr) return;
+    const std::size_t nRows = m_vecRows.size();
+    const double width = chart()->plotArea().width();
+    const QFontMetricsF metrics(m_pTimeAxis->labelsFont());
+    int nStep = 1;
+    std::vector<std::pair<QString, std::size_t>> vecLabels;
+    for (int nLabels = kAxisLabels; nLabels >= 1; --nLabels) {
+        nStep = std::max(1, static_cast<int>((nRows + static_cast<std::size_t>(nLabels) - 1) /
+                                             static_cast<std::size_t>(nLabels)));
+        vecLabels.clear();
+        double widest = 0;
+        for (std::size_t i = 0; i < nRows; i += static_cast<std::size_t>(nStep)) {
+            // Month and day, and the time within a day: the year is the axis's clutter.
+            QString strLabel = FormatWallClock(m_vecRows[i].nStart, m_bucket);
+            if (m_bucket != Bucket::kDay) strLabel = strLabel.mid(5);
+            // The axis keeps one category per label: a wall-clock time that repeats (the hour a
+            // clock is put back) is labelled once.
+            if (std::any_of(vecLabels.begin(), vecLabels.end(),
+                            [&](const auto& label) { return label.first == strLabel; }))
+                continue;
+            widest = std::max(widest, metrics.horizontalAdvance(strLabel));
+            vecLabels.emplace_back(std::move(strLabel), i);
+        }
+        // Before its first layout the plot has no width to go by.
+        const double share = width / static_cast<double>(vecLabels.size() + 1);
+        if (width <= 0 || widest + 2 * kLabelPadding + 1 <= share) break;
+    }
+    if (nStep == m_nLabelStep) return;
+    m_nLabelStep = nStep;
+    for (const QString& strOld : m_pTimeAxis->categoriesLabels()) m_pTimeAxis->remove(strOld);
+    for (const auto& [strLabel, i] : vecLabels)
+        m_pTimeAxis->append(strLabel, static_cast<double>(i));
 }
 
 int CTimeChart::BucketAt(QPoint at) const {

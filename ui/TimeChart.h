@@ -7,6 +7,7 @@
 
 #include "engine/tables/Panels.h"
 
+class QCategoryAxis;
 class QRubberBand;
 
 namespace quelbrin {
@@ -46,6 +47,9 @@ protected:
 
 private:
     void Rebuild();
+    // Labels every so many buckets along the time axis: as many labels as fit the plot's width
+    // whole, up to a few.
+    void LabelTimeAxis();
     void PlaceRubberBand();
 
     std::vector<TimeRow> m_vecRows;
@@ -54,6 +58,9 @@ private:
     int m_nDragFrom = -1;
     std::optional<std::pair<int, int>> m_selection;
     QRubberBand* m_pBand = nullptr;
+    QCategoryAxis* m_pTimeAxis = nullptr;
+    // The buckets from one label to the next; 0 before the axis has any.
+    int m_nLabelStep = 0;
 };
 
 }  // namespace quelbrin

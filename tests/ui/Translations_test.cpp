@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
-#include <QTranslator>
 
+#include "WindowTestSupport.h"
 #include "app/LogAnalyzerApp.h"
 #include "app/MainFrame.h"
 #include "res/Resource.h"
@@ -39,23 +39,6 @@ TEST(Translations, EnglishOnlyWhereTheDesktopsFirstLanguageIsEnglish) {
         EXPECT_EQ(PrefersEnglish(c.languages), c.bEnglish) << c.languages.join(',').toStdString();
     }
 }
-
-// The compiled English, installed for one test.
-class CEnglish {
-public:
-    CEnglish() {
-        m_bLoaded = m_translator.load(QStringLiteral(":/i18n/quelbrin_en.qm"));
-        if (m_bLoaded) QCoreApplication::installTranslator(&m_translator);
-    }
-    ~CEnglish() { QCoreApplication::removeTranslator(&m_translator); }
-    CEnglish(const CEnglish&) = delete;
-    CEnglish& operator=(const CEnglish&) = delete;
-    bool Loaded() const { return m_bLoaded; }
-
-private:
-    QTranslator m_translator;
-    bool m_bLoaded = false;
-};
 
 TEST(Translations, TheWindowSpeaksEnglishWithTheEnglishInstalledAndChineseWithout) {
     QSettings("Quelbrin", "Quelbrin").clear();

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <algorithm>
 #include <filesystem>
@@ -56,6 +57,23 @@ inline void FinishRun(CLogAnalyzerDoc& doc) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
+
+// The compiled English, installed for one test.
+class CEnglish {
+public:
+    CEnglish() {
+        m_bLoaded = m_translator.load(QStringLiteral(":/i18n/quelbrin_en.qm"));
+        if (m_bLoaded) QCoreApplication::installTranslator(&m_translator);
+    }
+    ~CEnglish() { QCoreApplication::removeTranslator(&m_translator); }
+    CEnglish(const CEnglish&) = delete;
+    CEnglish& operator=(const CEnglish&) = delete;
+    bool Loaded() const { return m_bLoaded; }
+
+private:
+    QTranslator m_translator;
+    bool m_bLoaded = false;
+};
 
 // A log that the test writes through a FIFO: the run on it is in progress until the test says it
 // is done, however slow or fast the machine. The test holds the writing end from the start, so
