@@ -600,8 +600,6 @@ Decompress it first: zstd -dc --long=%4 %5 | quelbrin --report -</translation>
         <translation>User agent</translation>
     </message>
     <message>
-        <source>流量(字节)</source>
-        <translation>Bytes</translation>
         <source>保存到数据库(&amp;D)...</source>
         <translation>Save to &amp;Database...</translation>
     </message>
