@@ -31,6 +31,10 @@ def main():
     source_path, output_path = sys.argv[1], sys.argv[2]
     pairs = {}
     for message in ET.parse(source_path).getroot().iter("message"):
+        if len(message.findall("source")) != 1 or len(message.findall("translation")) != 1:
+            # lrelease would take one pair and drop the other without a word.
+            sys.exit("%s: a message with other than one source and one translation: %r"
+                     % (source_path, [s.text for s in message.findall("source")]))
         source = message.findtext("source") or ""
         translation = message.find("translation")
         if translation is None or translation.get("type") in ("unfinished", "obsolete", "vanished"):
