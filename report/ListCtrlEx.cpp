@@ -482,6 +482,27 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
     return vecOrder;
 }
 
+std::vector<int> SortedIntegerOrder(std::span<const std::int64_t> values, bool bAscending,
+                                    const std::atomic<bool>* pStop) {
+    const std::size_t n = values.size();
+    std::vector<int> vecOrder;
+    if (n < 2) {
+        // SortTextItems leaves fewer than two rows as they are.
+        for (std::size_t i = 0; i < n; ++i) vecOrder.push_back(static_cast<int>(i));
+        return vecOrder;
+    }
+    CZeroedArray<SortItem> vecItems(n);
+    for (std::size_t i = 0; i < n; ++i)
+        vecItems[i] = {OrderedBits(values[i]), 0, 0, static_cast<int>(i)};
+    // Integer keys never need their texts.
+    const auto noText = [](int) { return std::string_view{}; };
+    CKeySort<decltype(noText)> sort(vecItems.begin(), bAscending, SORT_INT, noText, pStop);
+    sort.SortOnTwoCores(0, static_cast<int>(n) - 1);
+    if (sort.StopAsked()) return {};
+    RowsOf(vecItems, true, vecOrder);
+    return vecOrder;
+}
+
 void CListCtrlEx::PermuteRows(int nFirst, const std::vector<int>& vecOrder) {
     CRowStore::RowVector& rows = m_rows.Rows();
     const auto base = static_cast<std::size_t>(nFirst);

@@ -162,4 +162,10 @@ private:
     bool m_bRedraw = true;
 };
 
+// The order in which SortTextItems puts the rows of a SORT_INT column whose cells hold these
+// values, row i holding values[i]: the same quicksort, without building the rows (a table of
+// millions of keys is ranked in a few bytes per row). Empty when pStop was set.
+std::vector<int> SortedIntegerOrder(std::span<const std::int64_t> values, bool bAscending,
+                                    const std::atomic<bool>* pStop = nullptr);
+
 }  // namespace quelbrin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -137,31 +138,23 @@ bool FillHostTable(const CLogStatistics& stats, CListCtrlEx& listHost,
 }  // namespace
 
 std::vector<std::uint32_t> RowOrderByHits(const CHostTable& table, const std::atomic<bool>* pStop) {
-    // The same rows as a refill would build, reduced to the cell the sort reads (the hits) and
-    // the entry number as the row's data, so that the same sort orders them alike whatever the
-    // other cells hold, at a fraction of their memory.
-    CListCtrlEx list;
-    list.InsertColumn(0, res::kHeadingHits, LVCFMT_RIGHT, SORT_INT);
-    {
-        const std::vector<std::uint32_t> vecKeyOrder = table.SortedOrder();
-        CRowStore rows;
-        rows.SetCellCount(1);
-        rows.Reserve(vecKeyOrder.size());
-        constexpr std::size_t kAhead = 32;
-        for (std::size_t i = 0; i < vecKeyOrder.size(); ++i) {
-            if (i % kRowsPerStopCheck == 0 && IsStopped(pStop)) return {};
-            if (i + kAhead < vecKeyOrder.size()) table.PrefetchEntryAt(vecKeyOrder[i + kAhead]);
-            const CDecimalText hits(table.EntryAt(vecKeyOrder[i]).counts.nHits);
-            const std::string_view cells[] = {hits};
-            rows.InsertRow(rows.size(), cells);
-            rows[rows.size() - 1].nData = vecKeyOrder[i];
-        }
-        list.ReplaceRows(std::move(rows));
+    // The rows a refill would build, in key order, ranked by the hits as the form's sort ranks
+    // them: the same quicksort over the same keys, without the rows' texts.
+    const std::vector<std::uint32_t> vecKeyOrder = table.SortedOrder();
+    std::vector<std::int64_t> vecHits(vecKeyOrder.size());
+    constexpr std::size_t kAhead = 32;
+    for (std::size_t i = 0; i < vecKeyOrder.size(); ++i) {
+        if (i % kRowsPerStopCheck == 0 && IsStopped(pStop)) return {};
+        if (i + kAhead < vecKeyOrder.size()) table.PrefetchEntryAt(vecKeyOrder[i + kAhead]);
+        // As the cell's text reads back: a count past the largest signed value saturates.
+        vecHits[i] = static_cast<std::int64_t>(std::min<std::uint64_t>(
+            table.EntryAt(vecKeyOrder[i]).counts.nHits, std::numeric_limits<std::int64_t>::max()));
     }
-    if (!list.SortTextItems(0, false, 0, -1, pStop) && IsStopped(pStop)) return {};
-    std::vector<std::uint32_t> vecOrder(static_cast<std::size_t>(list.GetItemCount()));
-    for (std::size_t i = 0; i < vecOrder.size(); ++i)
-        vecOrder[i] = static_cast<std::uint32_t>(list.GetItemData(static_cast<int>(i)));
+    const std::vector<int> vecRanked = SortedIntegerOrder(vecHits, false, pStop);
+    if (vecRanked.size() != vecKeyOrder.size()) return {};
+    std::vector<std::uint32_t> vecOrder(vecRanked.size());
+    for (std::size_t i = 0; i < vecRanked.size(); ++i)
+        vecOrder[i] = vecKeyOrder[static_cast<std::size_t>(vecRanked[i])];
     return vecOrder;
 }
 
