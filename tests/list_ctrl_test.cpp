@@ -675,3 +675,31 @@ TEST(SortTextItems, DistinctTextsFollowTheTextComparingQuicksortExactly) {
 
 }  // namespace
 }  // namespace quelbrin
+
+namespace quelbrin {
+namespace {
+
+// Ranking counts without rows must give the rows' sort exactly: many ties (where a stable sort
+// and the quicksort part ways), sizes either side of the two-core split, both directions.
+TEST(SortedIntegerOrder, EqualsTheListsSortOfTheSameIntegers) {
+    std::mt19937 random(11);
+    for (const std::size_t nRows :
+         {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}, std::size_t{70000}}) {
+        std::vector<std::int64_t> values(nRows);
+        std::vector<std::vector<std::string>> rows;
+        for (std::int64_t& value : values) {
+            value = static_cast<std::int64_t>(random() % 50);
+            rows.push_back({std::to_string(value)});
+        }
+        for (const bool bAscending : {false, true}) {
+            SCOPED_TRACE(testing::Message() << nRows << " rows, ascending " << bAscending);
+            CListCtrlEx list = MakeList({SORT_INT}, rows);
+            list.SortTextItems(0, bAscending, 0, -1);
+            const std::vector<int> order = SortedIntegerOrder(values, bAscending);
+            EXPECT_EQ(std::vector<std::intptr_t>(order.begin(), order.end()), RowData(list));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelbrin
