@@ -45,6 +45,7 @@ public:
         const LineFields* pKeys = i + kAhead < n ? &fields[i + kAhead] : nullptr;
         // The key's bytes in the line too: the other core split it, so they are in its cache.
         const auto line = [](std::string_view key) {
+            if (key.empty()) return;  // a path key not in the line, or a malformed line's
             __builtin_prefetch(key.data());
             __builtin_prefetch(key.data() + key.size() - 1);
         };
