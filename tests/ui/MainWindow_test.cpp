@@ -202,10 +202,14 @@ TEST_F(MainWindowTest, SaveToDatabaseStoresTheFinishedRunAndRefusesItTwice) {
         EXPECT_FALSE(pSave->isEnabled());
         fifo.Finish();
         FinishRun(*pApp->GetDocument());
+        // The run's tables may come before its thread has ended: the state is read again when
+        // the File menu opens, as a user would open it.
+        Q_EMIT pApp->GetMainWnd()->FileMenu()->aboutToShow();
         EXPECT_TRUE(pSave->isEnabled());
     }
     ASSERT_TRUE(pApp->OpenDocumentFile(strLog));
     FinishRun(*pApp->GetDocument());
+    Q_EMIT pApp->GetMainWnd()->FileMenu()->aboutToShow();
     ASSERT_TRUE(pSave->isEnabled());
 
     QTemporaryDir dir;
