@@ -158,6 +158,18 @@ protected:
         }
         return pDetails;
     }
+    // The window started, the details shown, the log's run finished, the chart in hours at a
+    // size that shows every bucket; nullptr when the log did not open.
+    CDetailsWindow* RunWithHourlyChart() {
+        Start({});
+        CDetailsWindow* pDetails = ShowDetails();
+        if (pDetails == nullptr || !m_pApp->OpenDocumentFile(m_strLog)) return nullptr;
+        FinishRun(*m_pApp->GetDocument());
+        pDetails->BucketChoice()->setCurrentText(QStringLiteral("小时"));
+        pDetails->resize(800, 500);
+        QApplication::processEvents();
+        return pDetails;
+    }
     CLogAnalyzerView& View() const { return *m_pApp->GetView(); }
     std::string Label(int nId) const {
         return ToBytes(qobject_cast<QLabel*>(View().GetDlgItem(nId))->text());
@@ -388,13 +400,8 @@ TEST_F(DetailsWindowTest, ChartSeriesEqualTheTimePanelForEveryBucketAndTheBytesS
 }
 
 TEST_F(DetailsWindowTest, HoveringABucketShowsItsFigures) {
-    Start({});
-    CDetailsWindow* pDetails = ShowDetails();
-    ASSERT_TRUE(m_pApp->OpenDocumentFile(m_strLog));
-    FinishRun(*m_pApp->GetDocument());
-    pDetails->BucketChoice()->setCurrentText(QStringLiteral("小时"));
-    pDetails->resize(800, 500);
-    QApplication::processEvents();
+    CDetailsWindow* pDetails = RunWithHourlyChart();
+    ASSERT_NE(pDetails, nullptr);
     CTimeChart& chart = *pDetails->Chart();
     ASSERT_FALSE(chart.Rows().empty());
     const QPointF inChart = chart.chart()->mapToPosition(QPointF(1.5, 0));
@@ -411,13 +418,8 @@ TEST_F(DetailsWindowTest, HoveringABucketShowsItsFigures) {
 }
 
 TEST_F(DetailsWindowTest, APeriodDraggedOnTheChartNarrowsTheFormToIt) {
-    Start({});
-    CDetailsWindow* pDetails = ShowDetails();
-    ASSERT_TRUE(m_pApp->OpenDocumentFile(m_strLog));
-    FinishRun(*m_pApp->GetDocument());
-    pDetails->BucketChoice()->setCurrentText(QStringLiteral("小时"));
-    pDetails->resize(800, 500);
-    QApplication::processEvents();
+    CDetailsWindow* pDetails = RunWithHourlyChart();
+    ASSERT_NE(pDetails, nullptr);
     CMainFrame* pFrame = m_pApp->GetMainWnd();
     EXPECT_FALSE(pFrame->GetCommand(res::ID_FILTER_PERIOD)->isEnabled());
     EXPECT_FALSE(pFrame->GetCommand(res::ID_FILTER_CLEAR)->isEnabled());
@@ -490,13 +492,8 @@ TEST_F(DetailsWindowTest, DoubleClickingAHostThenAStatusNarrowsToBothTogether) {
 // Each way of narrowing, alone and together, against the report command itself run with the
 // options that narrowing stands for: the whole form, every panel table and the chart.
 TEST_F(DetailsWindowTest, EachNarrowingShowsWhatTheReportCommandPrintsWithTheSameOptions) {
-    Start({});
-    CDetailsWindow* pDetails = ShowDetails();
-    ASSERT_TRUE(m_pApp->OpenDocumentFile(m_strLog));
-    FinishRun(*m_pApp->GetDocument());
-    pDetails->BucketChoice()->setCurrentText(QStringLiteral("小时"));
-    pDetails->resize(800, 500);
-    QApplication::processEvents();
+    CDetailsWindow* pDetails = RunWithHourlyChart();
+    ASSERT_NE(pDetails, nullptr);
     CTimeChart& chart = *pDetails->Chart();
 
     enum class Step { kPeriod, kHost, kStatus };
