@@ -60,7 +60,7 @@ void BM_FindLineEnds(benchmark::State& state) {
 
 void BM_SplitLines(benchmark::State& state) {
     const std::vector<std::string_view> blocks = Blocks();
-    std::vector<LineRecord> records;
+    LineRecords records;
     std::vector<char> buffer(CLogReader::kBlockSize);
     for (auto _ : state) {
         for (const std::string_view block : blocks) {
@@ -74,13 +74,13 @@ void BM_SplitLines(benchmark::State& state) {
 }
 
 void BM_CountLines(benchmark::State& state) {
-    std::vector<std::vector<LineRecord>> blocks;
+    std::vector<LineRecords> blocks;
     for (const std::string_view block : Blocks()) AppendLineRecords(block, blocks.emplace_back());
     std::size_t nHosts = 0;
     for (auto _ : state) {
         CLogStatistics stats;
         std::int64_t n = 0;
-        for (const std::vector<LineRecord>& records : blocks) {
+        for (const LineRecords& records : blocks) {
             for (std::size_t i = 0; i < records.size(); ++i) {
                 PrefetchHosts(stats.m_mapHosts, records, i);
                 const LineRecord& record = records[i];

@@ -45,7 +45,7 @@ inline ReaderOutcome ReadAllLines(ILogSource& source, std::size_t nBlockSize) {
                 "line " + std::to_string(outcome.vecLines.size()) + ": " + std::string(text);
     };
     while (const CLogReader::Block* pBlock = reader.NextBlock()) {
-        const std::string_view data(pBlock->pData.get(), pBlock->nLineBytes);
+        const std::string_view data(pBlock->arrData.begin(), pBlock->nLineBytes);
         std::size_t nPos = 0;
         for (std::size_t i = 0; i < pBlock->vecRecords.size(); ++i) {
             const LineRecord& record = pBlock->vecRecords[i];

@@ -110,7 +110,7 @@ TEST(AppendLineRecords, SplitsEachLineAsItsOwn) {
         }
         // An exact copy, so that a read past the text's end is a fault under the sanitizers.
         const std::vector<char> vecBytes(text.begin(), text.end());
-        std::vector<LineRecord> records;
+        LineRecords records;
         AppendLineRecords(std::string_view(vecBytes.data(), vecBytes.size()), records);
         ASSERT_EQ(records.size(), nLines) << "round " << nRound;
         for (std::size_t i = 0; i < nLines; ++i) {

@@ -39,11 +39,11 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
     const std::size_t nWanted =
         std::max(m_nBlockSize, std::min(2 * m_vecCarry.size(), kMaxLineBytes + 1));
     if (block.nCapacity < nWanted || block.nCapacity > 2 * nWanted) {
-        block.pData.reset();
-        block.pData = std::make_unique_for_overwrite<char[]>(nWanted);
+        block.arrData = {};
+        block.arrData = CZeroedArray<char>(nWanted);
         block.nCapacity = nWanted;
     }
-    if (!m_vecCarry.empty()) std::memcpy(block.pData.get(), m_vecCarry.data(), m_vecCarry.size());
+    if (!m_vecCarry.empty()) std::memcpy(block.arrData.begin(), m_vecCarry.data(), m_vecCarry.size());
     block.nUsed = m_vecCarry.size();
     block.bOverlongFirst = false;
     block.nOverlongLength = 0;
@@ -62,21 +62,21 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
                 // Too long to be a log line: count it without keeping it.
                 m_bSkipping = true;
                 m_nSkippedLength = block.nUsed;
-                m_bSkippedEndsInCr = block.pData[block.nUsed - 1] == '\r';
+                m_bSkippedEndsInCr = block.arrData[block.nUsed - 1] == '\r';
                 block.nUsed = 0;
                 continue;
             }
             const std::size_t nBigger = std::min(2 * block.nCapacity, kMaxLineBytes + 1);
-            auto pBigger = std::make_unique_for_overwrite<char[]>(nBigger);
-            std::memcpy(pBigger.get(), block.pData.get(), block.nUsed);
-            block.pData = std::move(pBigger);
+            CZeroedArray<char> bigger(nBigger);
+            std::memcpy(bigger.begin(), block.arrData.begin(), block.nUsed);
+            block.arrData = std::move(bigger);
             block.nCapacity = nBigger;
         }
-        status = m_source.Read(block.pData.get() + block.nUsed, block.nCapacity - block.nUsed,
+        status = m_source.Read(block.arrData.begin() + block.nUsed, block.nCapacity - block.nUsed,
                                block.nUsed, m_shouldStop);
         if (status != CLogFile::ReadStatus::kData) break;
         // Stop at the first read that completes a line: the block then holds at least one.
-        if (std::memchr(block.pData.get() + nScanned, '\n', block.nUsed - nScanned) != nullptr)
+        if (std::memchr(block.arrData.begin() + nScanned, '\n', block.nUsed - nScanned) != nullptr)
             break;
         nScanned = block.nUsed;
     }
@@ -84,7 +84,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
     if (status == CLogFile::ReadStatus::kData || status == CLogFile::ReadStatus::kError) {
         // The last LF lies within the last read, so the backward search is short. Before a read
         // error (damaged compressed data) the whole lines read so far still count.
-        const std::size_t nLastLf = std::string_view(block.pData.get(), block.nUsed).rfind('\n');
+        const std::size_t nLastLf = std::string_view(block.arrData.begin(), block.nUsed).rfind('\n');
         block.nLineBytes = nLastLf == std::string_view::npos ? 0 : nLastLf + 1;
     } else if (status == CLogFile::ReadStatus::kEnd) {
         // At the end of a log, an unterminated last line is a line too, also when another log
@@ -101,12 +101,12 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         block.nLineBytes = 0;
     }
     block.nCompressedOffset = m_source.CompressedOffset();
-    m_vecCarry.assign(block.pData.get() + block.nLineBytes, block.pData.get() + block.nUsed);
+    m_vecCarry.assign(block.arrData.begin() + block.nLineBytes, block.arrData.begin() + block.nUsed);
     return status;
 }
 
 bool CLogReader::SkipOverlongLine(Block& block, CLogFile::ReadStatus& status) {
-    char* const pData = block.pData.get();
+    char* const pData = block.arrData.begin();
     std::size_t nRead = 0;
     status = m_source.Read(pData, block.nCapacity, nRead, m_shouldStop);
     if (status != CLogFile::ReadStatus::kData) return true;
@@ -203,13 +203,22 @@ bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick
 }
 
 void CLogReader::SplitBlock(Block& block) const {
+    // A block of a large log gets a huge page of records (and of fields) at once, which holds
+    // the lines of a block unless they average under 36 bytes; growing there step by step
+    // touched each 4 KiB page anew.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const bool bLarge = block.nLineBytes >= kBlockSize / 2;
+    if (bLarge && block.vecRecords.capacity() < kHugePage / sizeof(LineRecord))
+        block.vecRecords.reserve(kHugePage / sizeof(LineRecord));
+    if (bLarge && m_pFields != nullptr && block.vecFields.size() < kHugePage / sizeof(LineFields))
+        block.vecFields.resize(kHugePage / sizeof(LineFields));
     block.vecRecords.clear();
     if (block.bOverlongFirst) {
         LineRecord& record = block.vecRecords.emplace_back();
         record.nLength = block.nOverlongLength;
         record.bWellFormed = false;
     }
-    const std::string_view lines(block.pData.get(), block.nLineBytes);
+    const std::string_view lines(block.arrData.begin(), block.nLineBytes);
     if (m_pFields == nullptr) {
         AppendLineRecords(lines, block.vecRecords);
     } else {
@@ -245,7 +254,7 @@ bool LineTime(std::string_view line, std::size_t nReadable, LogTime& time) {
 // The fields of record n. The vector only grows, and a block's vector serves block after block:
 // zeroing a hundred bytes per line cost more than reading the time. Read sets every field that
 // counting goes on to read, so what an earlier block left behind is never seen.
-LineFields& FieldsOf(std::vector<LineFields>& fields, std::size_t n) {
+LineFields& FieldsOf(LineFieldsList& fields, std::size_t n) {
     if (n >= fields.size()) fields.resize(std::max<std::size_t>(2 * n, 1024));
     return fields[n];
 }
@@ -253,9 +262,9 @@ LineFields& FieldsOf(std::vector<LineFields>& fields, std::size_t n) {
 // The splitting loop, once as it runs without panels and once reading the fields as well.
 template <bool kFields>
 [[gnu::always_inline]] inline void AppendRecords(std::string_view lines,
-                                                 std::vector<LineRecord>& records,
+                                                 LineRecords& records,
                                                  const CFieldReader* pReader,
-                                                 std::vector<LineFields>* pFields) {
+                                                 LineFieldsList* pFields) {
     const std::size_t nFirst = records.size();
     const char* const pEnd = lines.data() + lines.size();
     for (const char* p = lines.data(); p < pEnd;) {
@@ -296,12 +305,12 @@ template <bool kFields>
 
 }  // namespace
 
-void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records) {
+void AppendLineRecords(std::string_view lines, LineRecords& records) {
     AppendRecords<false>(lines, records, nullptr, nullptr);
 }
 
-void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records,
-                       const CFieldReader& reader, std::vector<LineFields>& fields) {
+void AppendLineRecords(std::string_view lines, LineRecords& records,
+                       const CFieldReader& reader, LineFieldsList& fields) {
     AppendRecords<true>(lines, records, &reader, &fields);
 }
 

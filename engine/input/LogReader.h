@@ -17,6 +17,7 @@
 #include "engine/lines/LineFields.h"
 #include "engine/lines/LogTime.h"
 #include "engine/tables/LogStatistics.h"
+#include "engine/util/ZeroedPages.h"
 
 namespace quelbrin {
 
@@ -31,15 +32,20 @@ struct LineRecord {
     char szHost[23];
 };
 
+// A block's records and fields. They come from huge pages: a block's are over a megabyte, and
+// in 4 KiB pages the first touch of each page cost as much as splitting a tenth of the log.
+using LineRecords = std::vector<LineRecord, CZeroedAllocator<LineRecord>>;
+using LineFieldsList = std::vector<LineFields, CZeroedAllocator<LineFields>>;
+
 // Splits `lines` (whole lines, the last one possibly without its LF) into records appended to
 // `records`. A short host is copied into its record, which the records' vector therefore must not
 // outgrow: a host view stays valid until the vector next changes.
-void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records);
+void AppendLineRecords(std::string_view lines, LineRecords& records);
 // The same, also reading each well-formed line's fields into `fields`: fields[i] belongs to
 // records[i]. The vector is at least as long as the records and never shrinks; a malformed
 // line's fields are left as they are.
-void AppendLineRecords(std::string_view lines, std::vector<LineRecord>& records,
-                       const CFieldReader& reader, std::vector<LineFields>& fields);
+void AppendLineRecords(std::string_view lines, LineRecords& records,
+                       const CFieldReader& reader, LineFieldsList& fields);
 // The first and last readable time of the well-formed lines in `lines`, as `span` (which is
 // reset). Reads lines from the front up to the first readable time and from the back down to
 // the last one, so a block usually costs two lines.
@@ -58,17 +64,18 @@ void FindTimeSpan(std::string_view lines, LogTimeSpan& span);
 class CLogReader {
 public:
     struct Block {
-        std::unique_ptr<char[]> pData;
+        // From huge pages, as the records (a megabyte in 4 KiB pages took 256 page faults).
+        CZeroedArray<char> arrData;
         std::size_t nCapacity = 0;
-        std::size_t nUsed = 0;       // bytes read into pData
+        std::size_t nUsed = 0;       // bytes read into arrData
         std::size_t nLineBytes = 0;  // the leading bytes that form whole lines
-        // An overlong line, which was skipped, comes before the lines in pData.
+        // An overlong line, which was skipped, comes before the lines in arrData.
         bool bOverlongFirst = false;
         std::size_t nOverlongLength = 0;
-        std::vector<LineRecord> vecRecords;
+        LineRecords vecRecords;
         // With fields to read (see the constructor): vecFields[i] holds those of vecRecords[i]
         // (the vector may be longer: it keeps its size from block to block).
-        std::vector<LineFields> vecFields;
+        LineFieldsList vecFields;
         // The first and last readable time of the block's well-formed lines.
         LogTimeSpan span;
         // Which of the run's logs the lines are from (0 for the first): a block never holds

@@ -1,6 +1,8 @@
 #include "engine/lines/LogTime.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 namespace quelbrin {
@@ -79,11 +81,52 @@ CivilDate CivilFromDays(std::int64_t nDays) noexcept {
     return date;
 }
 
+namespace {
+
+// The minute of the text read last on this thread: the lines of a log mostly share theirs, and
+// comparing its bytes costs less than reading the date again. Only a text that was read whole
+// is kept, so a match reads as the full parse would.
+struct MinuteCache {
+    std::uint64_t nDate = 0;    // bytes 0-7: "dd/Mon/y"
+    std::uint64_t nHour = 0;    // bytes 8-15: "yyy:HH:M"
+    std::uint32_t nOffset = 0;  // bytes 20-23: " +hh"
+    char cMinute = 0;           // byte 16
+    char szOffsetEnd[2] = {};   // bytes 24-25
+    bool bValid = false;
+    std::int64_t nMinuteSeconds = 0;
+    std::int32_t nOffsetMinutes = 0;
+};
+thread_local MinuteCache t_minute;
+
+template <class T>
+T Load(const char* p) noexcept {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+bool SameMinute(const MinuteCache& cache, const char* p) noexcept {
+    return cache.bValid && Load<std::uint64_t>(p) == cache.nDate &&
+           Load<std::uint64_t>(p + 8) == cache.nHour && p[16] == cache.cMinute &&
+           Load<std::uint32_t>(p + 20) == cache.nOffset && p[24] == cache.szOffsetEnd[0] &&
+           p[25] == cache.szOffsetEnd[1];
+}
+
+}  // namespace
+
 bool ParseLogTime(std::string_view text, LogTime& out) noexcept {
     // dd/Mon/yyyy:HH:MM:SS +hhmm
     // 0123456789012345678901234 5
     if (text.size() != 26) return false;
     const char* p = text.data();
+    MinuteCache& cache = t_minute;
+    if (p[17] == ':' && SameMinute(cache, p)) {
+        const int nSecond = TwoDigits(p + 18);
+        if (nSecond < 0 || nSecond > 59) return false;
+        out.nLocalSeconds = cache.nMinuteSeconds + nSecond;
+        out.nOffsetMinutes = cache.nOffsetMinutes;
+        return true;
+    }
     if (p[2] != '/' || p[6] != '/' || p[11] != ':' || p[14] != ':' || p[17] != ':' ||
         p[20] != ' ' || (p[21] != '+' && p[21] != '-'))
         return false;
@@ -109,6 +152,14 @@ bool ParseLogTime(std::string_view text, LogTime& out) noexcept {
         nDays * 86400 + std::int64_t{nHour} * 3600 + std::int64_t{nMinute} * 60 + nSecond;
     const int nOffset = nOffsetHours * 60 + nOffsetMinutes;
     out.nOffsetMinutes = p[21] == '-' ? -nOffset : nOffset;
+    cache = {Load<std::uint64_t>(p),
+             Load<std::uint64_t>(p + 8),
+             Load<std::uint32_t>(p + 20),
+             p[16],
+             {p[24], p[25]},
+             true,
+             out.nLocalSeconds - nSecond,
+             out.nOffsetMinutes};
     return true;
 }
 

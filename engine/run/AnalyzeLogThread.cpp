@@ -42,13 +42,16 @@ template <bool kFields>
                                               const CLogReader::Block& block,
                                               const ProgressScale& progress, std::int64_t& n,
                                               std::int64_t& sum) {
-    const std::vector<LineRecord>& records = block.vecRecords;
+    const LineRecords& records = block.vecRecords;
     // Compressed text is longer than its file: its progress is how far into the file it is.
     const std::int64_t nCompressedOffset = block.nCompressedOffset;
     const CPanelPrefetch prefetchPanels(doc.m_panels);
     for (std::size_t i = 0; i < records.size(); ++i) {
         PrefetchHosts(doc.m_mapHosts, records, i);
-        if constexpr (kFields) prefetchPanels(block.vecFields, i, records.size());
+        if constexpr (kFields) {
+            prefetchPanels(block.vecFields, i, records.size());
+            prefetchPanels.HostClasses(doc.m_mapHosts, records, i);
+        }
         if (doc.m_bStop.load(std::memory_order_relaxed)) return false;
         const LineRecord& record = records[i];
         sum += static_cast<std::int64_t>(record.nLength);

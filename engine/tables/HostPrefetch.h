@@ -15,7 +15,7 @@ namespace quelbrin {
 // hundred thousand hosts is far larger than the caches, so every lookup would otherwise wait
 // for memory twice.
 [[gnu::always_inline]] inline void PrefetchHosts(const CHostTable& table,
-                                                 const std::vector<LineRecord>& records,
+                                                 const LineRecords& records,
                                                  std::size_t i) noexcept {
     constexpr std::size_t kAhead = 8;
     if (i + 2 * kAhead < records.size() && records[i + 2 * kAhead].bWellFormed)
@@ -34,10 +34,21 @@ public:
         : m_panels(panels),
           m_bPaths(panels.IsAsked(kPanelPaths)),
           m_bReferrers(panels.IsAsked(kPanelReferrers)),
-          m_bAgents(panels.IsAsked(kPanelAgents)) {}
+          m_bAgents(panels.IsAsked(kPanelAgents)),
+          m_bHostStatus(panels.IsAsked(kPanelHostStatus)) {}
+
+    // Before counting record i: the host-by-status counts of the host of a line ahead, whose
+    // host entry PrefetchHosts is loading. They are as scattered as the hosts.
+    [[gnu::always_inline]] void HostClasses(const CHostTable& hosts,
+                                            const LineRecords& records,
+                                            std::size_t i) const noexcept {
+        constexpr std::size_t kAhead = 8;
+        if (m_bHostStatus && i + kAhead < records.size() && records[i + kAhead].bWellFormed)
+            m_panels.PrefetchHostClasses(hosts.FirstEntryOf(records[i + kAhead].nHostHash));
+    }
 
     // Before counting line i of n, whose fields are fields[i].
-    [[gnu::always_inline]] void operator()(const std::vector<LineFields>& fields, std::size_t i,
+    [[gnu::always_inline]] void operator()(const LineFieldsList& fields, std::size_t i,
                                            std::size_t n) const noexcept {
         constexpr std::size_t kAhead = 4;
         const LineFields* pSlots = i + 4 * kAhead < n ? &fields[i + 4 * kAhead] : nullptr;
@@ -73,6 +84,7 @@ private:
     const bool m_bPaths;
     const bool m_bReferrers;
     const bool m_bAgents;
+    const bool m_bHostStatus;
 };
 
 }  // namespace quelbrin

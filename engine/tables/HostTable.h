@@ -47,13 +47,19 @@ public:
     // Starts loading the entry that the first slot for this hash names, if its tag matches: best
     // called when the slot itself has been prefetched a while ago.
     [[gnu::always_inline]] void PrefetchEntry(std::uint64_t nHash) const noexcept {
-        const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
-        if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu)) {
+        const std::size_t nEntry = FirstEntryOf(nHash);
+        if (nEntry < m_nSize) {
             // An entry may straddle two cache lines.
-            const char* pEntry = reinterpret_cast<const char*>(&At(IndexOf(slot)));
+            const char* pEntry = reinterpret_cast<const char*>(&At(nEntry));
             __builtin_prefetch(pEntry);
             __builtin_prefetch(pEntry + sizeof(Stored) - 1);
         }
+    }
+    // The entry that the first slot for this hash names if its tag matches (most likely the
+    // key's entry), else a number not below size(): for loading what belongs to the entry.
+    [[gnu::always_inline]] std::size_t FirstEntryOf(std::uint64_t nHash) const noexcept {
+        const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
+        return slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu) ? IndexOf(slot) : m_nSize;
     }
     // Starts loading the bytes of a long key (one kept outside its entry) that the first slot for
     // this hash names: best called when the entry has been prefetched a while ago.

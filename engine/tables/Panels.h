@@ -100,6 +100,14 @@ public:
     const ClassCounts& HostClasses(std::uint32_t nHostEntry) const noexcept {
         return m_vecHostClasses[nHostEntry];
     }
+    // Starts loading the class counts of host entry n, if it has them yet.
+    [[gnu::always_inline]] void PrefetchHostClasses(std::size_t nHostEntry) const noexcept {
+        if (nHostEntry < m_vecHostClasses.size()) {
+            const char* p = reinterpret_cast<const char*>(&m_vecHostClasses[nHostEntry]);
+            __builtin_prefetch(p);
+            __builtin_prefetch(p + sizeof(ClassCounts) - 1);
+        }
+    }
     // Adding up saved runs: the class counts of a host added to those of host entry n.
     void AddHostClasses(std::uint32_t nHostEntry, const ClassCounts& counts);
     // Empties every panel; which are asked stays.

@@ -26,11 +26,12 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
-// Below a huge page the system's own zeroed allocation is as good. Above, the mapping is placed
-// on a huge-page boundary (the kernel only backs aligned 2 MiB ranges with huge pages) and its
-// length rounded up to whole huge pages.
+// Below half a huge page the system's own zeroed allocation is as good. From there on, the
+// mapping is placed on a huge-page boundary (the kernel only backs aligned 2 MiB ranges with huge
+// pages) and its length rounded up to whole huge pages: a megabyte in 4 KiB pages is 256 page
+// faults, which under a hypervisor cost more than the memory the rounding adds.
 void* AllocateZeroedPages(std::size_t nBytes) {
-    if (nBytes < kHugePage) return ZeroedHeapBytes(nBytes);
+    if (nBytes < kHugePage / 2) return ZeroedHeapBytes(nBytes);
     if (nBytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
     const std::size_t nLength = (nBytes + kHugePage - 1) & ~(kHugePage - 1);
     void* pMapped = mmap(nullptr, nLength + kHugePage, PROT_READ | PROT_WRITE,
@@ -50,7 +51,7 @@ void* AllocateZeroedPages(std::size_t nBytes) {
 }
 
 void FreeZeroedPages(void* p, std::size_t nBytes) noexcept {
-    if (nBytes < kHugePage) {
+    if (nBytes < kHugePage / 2) {
         std::free(p);
         return;
     }
