@@ -24,6 +24,8 @@ constexpr TimeCase kTimeCases[] = {
     {"10/Oct/2000:13:55:36 -0000", true, 971186136, 0},  // one offset with +0000
     {"10/Oct/2000:13:55:36 +0530", true, 971186136, 330},
     {"10/Oct/2000:13:55:36 +2359", true, 971186136, 1439},
+    {"10/Oct/2000:13:55:00 -0700", true, 971186100, -420},  // the first case's minute
+    {"10/Oct/2000:13:55:59 -0700", true, 971186159, -420},
     {"10/Oct/2000:13:55:36 -2359", true, 971186136, -1439},
     {"29/Feb/2000:00:00:00 +0100", true, 951782400, 60},  // divisible by 400: leap
     {"01/Jan/0001:00:00:00 +0000", true, -62135596800, 0},
@@ -62,15 +64,22 @@ constexpr TimeCase kTimeCases[] = {
 };
 
 TEST(LogTime, ParsesExactlyTheApacheForm) {
-    for (const TimeCase& c : kTimeCases) {
-        LogTime time{12345, 67};
-        const bool bValid = ParseLogTime(c.text, time);
-        EXPECT_EQ(bValid, c.bValid) << c.text;
-        if (c.bValid) {
-            EXPECT_EQ(time.nLocalSeconds, c.nLocal) << c.text;
-            EXPECT_EQ(time.nOffsetMinutes, c.nOffset) << c.text;
-        } else {
-            EXPECT_EQ(time, (LogTime{12345, 67})) << c.text << ": a failed parse changes nothing";
+    // Each text after each other one: the parser remembers the last minute it read, and what it
+    // read before must never change a result.
+    for (const TimeCase& before : kTimeCases) {
+        LogTime ignored;
+        ParseLogTime(before.text, ignored);
+        for (const TimeCase& c : kTimeCases) {
+            LogTime time{12345, 67};
+            const bool bValid = ParseLogTime(c.text, time);
+            EXPECT_EQ(bValid, c.bValid) << c.text << " after " << before.text;
+            if (c.bValid) {
+                EXPECT_EQ(time.nLocalSeconds, c.nLocal) << c.text << " after " << before.text;
+                EXPECT_EQ(time.nOffsetMinutes, c.nOffset) << c.text << " after " << before.text;
+            } else {
+                EXPECT_EQ(time, (LogTime{12345, 67}))
+                    << c.text << " after " << before.text << ": a failed parse changes nothing";
+            }
         }
     }
 }
