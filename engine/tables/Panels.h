@@ -116,7 +116,8 @@ public:
 private:
     friend class CLogStatistics;
     unsigned m_nAsked = 0;
-    std::vector<ClassCounts> m_vecHostClasses;
+    // A few hundred thousand hosts' counts: grown in huge pages, as the minute rows.
+    std::vector<ClassCounts, CZeroedAllocator<ClassCounts>> m_vecHostClasses;
 };
 
 }  // namespace quelbrin
