@@ -24,16 +24,18 @@ bool QuotedAt(std::string_view line, std::size_t nOpen, std::string_view& text,
 
 void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& method,
                   std::string_view& path) noexcept {
-    const std::size_t nSpace = request.find(' ');
+    // The method and the path are a few bytes each: FindByte's 16-byte compares find their ends
+    // without a library call each.
+    const std::size_t nSpace = FindByte(request, ' ', 0);
     if (nSpace == npos) {
         method = {};
         path = request;
     } else {
         method = request.substr(0, nSpace);
         const std::string_view rest = request.substr(nSpace + 1);
-        path = rest.substr(0, rest.find(' '));
+        path = rest.substr(0, FindByte(rest, ' ', 0));
     }
-    if (!bKeepQuery) path = path.substr(0, path.find('?'));
+    if (!bKeepQuery) path = path.substr(0, FindByte(path, '?', 0));
 }
 
 void ReadReferrerAgent(std::string_view line, std::size_t nSizeSpace, std::string_view& referrer,
