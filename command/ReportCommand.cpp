@@ -81,6 +81,8 @@ int RunReport(const CommandLine& cmd) {
         if (const int nExit = SaveRun(cmd, *pStore, *pDoc); nExit != kExitOk) return nExit;
     }
 
+    // From here the tables are only read: their lookup indexes make room for ranking them.
+    pDoc->DropIndexes();
     ReportAdditions more;
     more.vecLogs = cmd.vecLogs;
     return PrintFinishedReport(cmd, *pDoc, view.GetForm(), more);

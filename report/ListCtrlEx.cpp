@@ -482,7 +482,7 @@ std::vector<int> CListCtrlEx::SortedOrder(std::size_t nCol, int nSortType, bool 
     return vecOrder;
 }
 
-std::vector<int> SortedIntegerOrder(std::span<const std::int64_t> values, bool bAscending,
+std::vector<int> SortedIntegerOrder(std::vector<std::int64_t> values, bool bAscending,
                                     const std::atomic<bool>* pStop) {
     const std::size_t n = values.size();
     std::vector<int> vecOrder;
@@ -494,6 +494,7 @@ std::vector<int> SortedIntegerOrder(std::span<const std::int64_t> values, bool b
     CZeroedArray<SortItem> vecItems(n);
     for (std::size_t i = 0; i < n; ++i)
         vecItems[i] = {OrderedBits(values[i]), 0, 0, static_cast<int>(i)};
+    values = {};
     // Integer keys never need their texts.
     const auto noText = [](int) { return std::string_view{}; };
     CKeySort<decltype(noText)> sort(vecItems.begin(), bAscending, SORT_INT, noText, pStop);

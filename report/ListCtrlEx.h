@@ -164,8 +164,9 @@ private:
 
 // The order in which SortTextItems puts the rows of a SORT_INT column whose cells hold these
 // values, row i holding values[i]: the same quicksort, without building the rows (a table of
-// millions of keys is ranked in a few bytes per row). Empty when pStop was set.
-std::vector<int> SortedIntegerOrder(std::span<const std::int64_t> values, bool bAscending,
+// millions of keys is ranked in a few bytes per row). Empty when pStop was set. The values are
+// given back as soon as the sort has its own copy of them.
+std::vector<int> SortedIntegerOrder(std::vector<std::int64_t> values, bool bAscending,
                                     const std::atomic<bool>* pStop = nullptr);
 
 }  // namespace quelbrin

@@ -150,7 +150,7 @@ std::vector<std::uint32_t> RowOrderByHits(const CHostTable& table, const std::at
         vecHits[i] = static_cast<std::int64_t>(std::min<std::uint64_t>(
             table.EntryAt(vecKeyOrder[i]).counts.nHits, std::numeric_limits<std::int64_t>::max()));
     }
-    const std::vector<int> vecRanked = SortedIntegerOrder(vecHits, false, pStop);
+    const std::vector<int> vecRanked = SortedIntegerOrder(std::move(vecHits), false, pStop);
     if (vecRanked.size() != vecKeyOrder.size()) return {};
     std::vector<std::uint32_t> vecOrder(vecRanked.size());
     for (std::size_t i = 0; i < vecRanked.size(); ++i)

@@ -360,6 +360,37 @@ TEST(HostTable, AgreesWithAnOrderedMapOnRandomKeys) {
     }
 }
 
+TEST(HostTable, LookupsAfterTheIndexIsDroppedFindTheSameEntries) {
+    CHostTable table;
+    std::map<std::string, std::uint64_t> expected;
+    const auto key = [](int n) {
+        return n % 2 == 0 ? "10.0." + std::to_string(n / 256) + "." + std::to_string(n % 256)
+                          : "a-host-name-of-more-than-sixteen-bytes-" + std::to_string(n);
+    };
+    for (int n = 0; n < 5000; ++n) {
+        table.FindOrInsert(key(n)).pCounts->nHits += static_cast<std::uint64_t>(n);
+        expected[key(n)] += static_cast<std::uint64_t>(n);
+    }
+    table.DropIndex();
+    // Without an index: the walk finds every key and no other.
+    for (const auto& [strKey, nHits] : expected) {
+        const HostCounts* pCounts = table.Find(strKey);
+        ASSERT_NE(pCounts, nullptr) << strKey;
+        EXPECT_EQ(pCounts->nHits, nHits) << strKey;
+    }
+    EXPECT_EQ(table.Find("10.0.99.99"), nullptr);
+    // The next insertion rebuilds it: old keys are found, not added again, and new ones grow it.
+    for (int n = 2500; n < 7500; ++n) {
+        ++table.FindOrInsert(key(n)).pCounts->nHits;
+        ++expected[key(n)];
+    }
+    ASSERT_EQ(table.size(), expected.size());
+    for (const auto& [strKey, nHits] : expected) {
+        ASSERT_NE(table.Find(strKey), nullptr) << strKey;
+        EXPECT_EQ(table.Find(strKey)->nHits, nHits) << strKey;
+    }
+}
+
 struct AtoiCase {
     std::string text;
     std::int32_t v32;

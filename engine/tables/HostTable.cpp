@@ -94,6 +94,7 @@ CHostTable::Stored& CHostTable::Append(std::string_view host) {
 }
 
 CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t nHash) {
+    if (m_vecSlots.size() == 0) RebuildIndex();
     std::size_t i = FindSlot(host, nHash);
     if (m_vecSlots[i] != 0) {
         const std::size_t nIndex = IndexOf(m_vecSlots[i]);
@@ -112,9 +113,30 @@ CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t 
 }
 
 const HostCounts* CHostTable::Find(std::string_view host) const {
+    if (m_vecSlots.size() == 0) {
+        // Without its index the table is only walked: so is this lookup.
+        for (std::size_t n = 0; n < m_nSize; ++n) {
+            if (At(n).Key() == host) return &At(n).counts;
+        }
+        return nullptr;
+    }
     const std::uint64_t nHash = HashBytes(host);
     const Slot slot = m_vecSlots[FindSlot(host, nHash)];
     return slot == 0 ? nullptr : &At(IndexOf(slot)).counts;
+}
+
+void CHostTable::RebuildIndex() {
+    std::size_t nSlots = kInitialSlots;
+    while ((m_nSize + 1) * 4 > nSlots * 3) nSlots *= 2;
+    CZeroedArray<Slot> slots(nSlots);
+    const std::size_t mask = nSlots - 1;
+    for (std::size_t n = 0; n < m_nSize; ++n) {
+        const std::uint64_t nHash = HashBytes(At(n).Key());
+        std::size_t i = nHash & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = MakeSlot(nHash, n);
+    }
+    m_vecSlots.swap(slots);
 }
 
 void CHostTable::Grow() {

@@ -40,6 +40,11 @@ public:
     Found FindOrInsert(std::string_view host) { return FindOrInsert(host, HashBytes(host)); }
     // The same with the key's HashBytes already computed.
     Found FindOrInsert(std::string_view host, std::uint64_t nHash);
+    // Gives the lookup index back once no more keys will come (a million keys hold 16 MB of
+    // it): walking the entries needs none. A later FindOrInsert builds it again; the Prefetch
+    // functions below need it.
+    void DropIndex() noexcept { m_vecSlots = CZeroedArray<Slot>(); }
+
     // Starts loading the slot where a key of this hash is looked for first.
     [[gnu::always_inline]] void Prefetch(std::uint64_t nHash) const noexcept {
         __builtin_prefetch(&m_vecSlots[nHash & (m_vecSlots.size() - 1)]);
@@ -132,6 +137,7 @@ private:
     Stored& Append(std::string_view host);
     const char* StoreLongKey(std::string_view host);
     void Grow();
+    void RebuildIndex();
 
     CZeroedArray<Slot> m_vecSlots;
     std::size_t m_nSize = 0;

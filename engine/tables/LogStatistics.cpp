@@ -233,6 +233,13 @@ void CLogStatistics::ResetStatistics() {
     m_vecLogSpans.clear();
 }
 
+void CLogStatistics::DropIndexes() noexcept {
+    m_mapHosts.DropIndex();
+    for (CKeyedTable* pTable : {&m_panels.m_tablePaths, &m_panels.m_tableErrors,
+                                &m_panels.m_tableReferrers, &m_panels.m_tableAgents})
+        pTable->DropIndex();
+}
+
 void CLogStatistics::SetAnalysisOptions(const AnalysisOptions& options) {
     m_options = options;
     m_options.nPanels &= kPanelAll;

@@ -39,6 +39,10 @@ public:
     int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                   std::uint64_t nHostHash, const LineFields& fields);
 
+    // Gives back the lookup indexes of the host and panel tables once the statistics are only
+    // read (a report of a million paths holds some 30 MB in them); counting again rebuilds them.
+    void DropIndexes() noexcept;
+
     // Empties every table and panel; the options stay.
     void ResetStatistics();
 
