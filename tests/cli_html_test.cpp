@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "FileBytes.h"
+
 namespace quelbrin {
 namespace {
 
@@ -17,12 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kBasicLog = fs::path(QUELBRIN_SOURCE_DIR) / "tests/golden/basic.log";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 std::string Quote(const std::string& arg) {
     std::string quoted = "'";

@@ -15,17 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "FileBytes.h"
+
 namespace quelbrin {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 std::string Quote(const std::string& arg) {
     std::string quoted = "'";

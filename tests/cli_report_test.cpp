@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileBytes.h"
 #include "RealData.h"
 
 namespace quelbrin {
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(QUELBRIN_SOURCE_DIR) / "tests/golden";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

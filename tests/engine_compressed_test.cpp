@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "FileBytes.h"
 #include "FormRecords.h"
 #include "RecordingView.h"
 #include "engine/input/LogReader.h"
@@ -64,12 +65,7 @@ std::string Lines(int nFirst, int nLast) {
     return s;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 class CompressedLogTest : public testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileBytes.h"
 #include "ReaderLines.h"
 #include "engine/input/LogInput.h"
 #include "engine/input/LogReader.h"
@@ -157,12 +158,7 @@ TEST(ReaderBlocks, ALineBeyondTheCapIsItsLengthBetweenWholeLines) {
     ExpectSameLines(ReadAllLines(source, kSmallBlock), expected);
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using test::ReadFile;
 
 // Files on disk, plain, in gzip members and in zstd frames (as the gzip and zstd programs write
 // them), read as one run: a member or frame ends inside a line and inside a block.

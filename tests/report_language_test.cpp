@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "report/TextLanguage.h"
 
 namespace quelbrin {
@@ -60,12 +61,7 @@ std::string Quote(const std::string& arg) {
     return quoted + "'";
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 class ReportLanguageCommand : public testing::Test {
 protected:

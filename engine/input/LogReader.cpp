@@ -43,7 +43,8 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         block.arrData = CZeroedArray<char>(nWanted);
         block.nCapacity = nWanted;
     }
-    if (!m_vecCarry.empty()) std::memcpy(block.arrData.begin(), m_vecCarry.data(), m_vecCarry.size());
+    if (!m_vecCarry.empty())
+        std::memcpy(block.arrData.begin(), m_vecCarry.data(), m_vecCarry.size());
     block.nUsed = m_vecCarry.size();
     block.bOverlongFirst = false;
     block.nOverlongLength = 0;
@@ -84,7 +85,8 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
     if (status == CLogFile::ReadStatus::kData || status == CLogFile::ReadStatus::kError) {
         // The last LF lies within the last read, so the backward search is short. Before a read
         // error (damaged compressed data) the whole lines read so far still count.
-        const std::size_t nLastLf = std::string_view(block.arrData.begin(), block.nUsed).rfind('\n');
+        const std::size_t nLastLf =
+            std::string_view(block.arrData.begin(), block.nUsed).rfind('\n');
         block.nLineBytes = nLastLf == std::string_view::npos ? 0 : nLastLf + 1;
     } else if (status == CLogFile::ReadStatus::kEnd) {
         // At the end of a log, an unterminated last line is a line too, also when another log
@@ -101,7 +103,8 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         block.nLineBytes = 0;
     }
     block.nCompressedOffset = m_source.CompressedOffset();
-    m_vecCarry.assign(block.arrData.begin() + block.nLineBytes, block.arrData.begin() + block.nUsed);
+    m_vecCarry.assign(block.arrData.begin() + block.nLineBytes,
+                      block.arrData.begin() + block.nUsed);
     return status;
 }
 
@@ -261,8 +264,7 @@ LineFields& FieldsOf(LineFieldsList& fields, std::size_t n) {
 
 // The splitting loop, once as it runs without panels and once reading the fields as well.
 template <bool kFields>
-[[gnu::always_inline]] inline void AppendRecords(std::string_view lines,
-                                                 LineRecords& records,
+[[gnu::always_inline]] inline void AppendRecords(std::string_view lines, LineRecords& records,
                                                  const CFieldReader* pReader,
                                                  LineFieldsList* pFields) {
     const std::size_t nFirst = records.size();
@@ -309,8 +311,8 @@ void AppendLineRecords(std::string_view lines, LineRecords& records) {
     AppendRecords<false>(lines, records, nullptr, nullptr);
 }
 
-void AppendLineRecords(std::string_view lines, LineRecords& records,
-                       const CFieldReader& reader, LineFieldsList& fields) {
+void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
+                       LineFieldsList& fields) {
     AppendRecords<true>(lines, records, &reader, &fields);
 }
 

@@ -44,8 +44,8 @@ void AppendLineRecords(std::string_view lines, LineRecords& records);
 // The same, also reading each well-formed line's fields into `fields`: fields[i] belongs to
 // records[i]. The vector is at least as long as the records and never shrinks; a malformed
 // line's fields are left as they are.
-void AppendLineRecords(std::string_view lines, LineRecords& records,
-                       const CFieldReader& reader, LineFieldsList& fields);
+void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
+                       LineFieldsList& fields);
 // The first and last readable time of the well-formed lines in `lines`, as `span` (which is
 // reset). Reads lines from the front up to the first readable time and from the back down to
 // the last one, so a block usually costs two lines.

@@ -39,8 +39,7 @@ public:
 
     // Before counting record i: the host-by-status counts of the host of a line ahead, whose
     // host entry PrefetchHosts is loading. They are as scattered as the hosts.
-    [[gnu::always_inline]] void HostClasses(const CHostTable& hosts,
-                                            const LineRecords& records,
+    [[gnu::always_inline]] void HostClasses(const CHostTable& hosts, const LineRecords& records,
                                             std::size_t i) const noexcept {
         constexpr std::size_t kAhead = 8;
         if (m_bHostStatus && i + kAhead < records.size() && records[i + kAhead].bWellFormed)
