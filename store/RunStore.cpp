@@ -14,6 +14,7 @@
 #include "engine/input/LogFile.h"
 #include "engine/tables/LogStatistics.h"
 #include "engine/tables/Panels.h"
+#include "store/RowInserter.h"
 #include "store/Sqlite.h"
 #include "store/StoreSchema.h"
 
@@ -391,28 +392,32 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
     }
     {
         // In key order, which is the table's own: each row goes at the end of the tree.
-        CStatement insert(m_pDb,
-                          "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, c2xx, c3xx, "
-                          "c4xx, c5xx, c_other) VALUES (?,?,?,?,?,?,?,?,?,?)");
         const bool bClasses = (nPanels & kPanelHostStatus) != 0;
-        for (const std::uint32_t n : stats.m_mapHosts.SortedOrder()) {
-            const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
-            const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
-            insert.Bind(1, nRunId)
-                .BindStatic(2, entry.host)
-                .Bind(3, static_cast<std::int64_t>(entry.counts.nHits))
-                .Bind(4, sum.nLow)
-                .Bind(5, sum.nHigh);
-            for (int c = 0; c < static_cast<int>(kStatusClasses); ++c) {
-                if (bClasses) {
-                    insert.Bind(6 + c, static_cast<std::int64_t>(
-                                           panels.HostClasses(n)[static_cast<std::size_t>(c)]));
-                } else {
-                    insert.BindNull(6 + c);
+        const std::vector<std::uint32_t> order = stats.m_mapHosts.SortedOrder();
+        sql::CRowInserter insert(m_pDb,
+                                 "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, c2xx, "
+                                 "c3xx, c4xx, c5xx, c_other)",
+                                 10, order.size());
+        for (const std::uint32_t n : order) {
+            insert.Add([&](CStatement& row, int p) {
+                const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
+                const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
+                row.Bind(p, nRunId)
+                    .BindStatic(p + 1, entry.host)
+                    .Bind(p + 2, static_cast<std::int64_t>(entry.counts.nHits))
+                    .Bind(p + 3, sum.nLow)
+                    .Bind(p + 4, sum.nHigh);
+                for (int c = 0; c < static_cast<int>(kStatusClasses); ++c) {
+                    if (bClasses) {
+                        row.Bind(p + 5 + c, static_cast<std::int64_t>(panels.HostClasses(
+                                                n)[static_cast<std::size_t>(c)]));
+                    } else {
+                        row.BindNull(p + 5 + c);
+                    }
                 }
-            }
-            insert.Run();
+            });
         }
+        insert.Finish();
     }
     {
         CStatement insert(m_pDb, "INSERT INTO status (run_id, status, hits) VALUES (?,?,?)");
@@ -421,53 +426,59 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         }
     }
     if ((nPanels & kPanelTime) != 0) {
-        CStatement insert(m_pDb,
-                          "INSERT INTO minute (run_id, start, offset, requests, bytes, bytes_hi, "
-                          "c2xx, c3xx, c4xx, c5xx, c_other) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-        for (const TimeRow& minute : panels.m_time.Minutes()) {
-            const StoredSum sum = SplitSum(minute.nBytes.Value());
-            insert.Bind(1, nRunId)
-                .Bind(2, minute.nStart)
-                .Bind(3, std::int64_t{minute.nOffsetMinutes})
-                .Bind(4, static_cast<std::int64_t>(minute.nRequests))
-                .Bind(5, sum.nLow)
-                .Bind(6, sum.nHigh);
-            for (int c = 0; c < static_cast<int>(kStatusClasses); ++c)
-                insert.Bind(7 + c,
-                            static_cast<std::int64_t>(minute.classes[static_cast<std::size_t>(c)]));
-            insert.Run();
+        const CTimePanel::MinuteRows& minutes = panels.m_time.Minutes();
+        sql::CRowInserter insert(m_pDb,
+                                 "INSERT INTO minute (run_id, start, offset, requests, bytes, "
+                                 "bytes_hi, c2xx, c3xx, c4xx, c5xx, c_other)",
+                                 11, minutes.size());
+        for (const TimeRow& minute : minutes) {
+            insert.Add([&](CStatement& row, int p) {
+                const StoredSum sum = SplitSum(minute.nBytes.Value());
+                row.Bind(p, nRunId)
+                    .Bind(p + 1, minute.nStart)
+                    .Bind(p + 2, std::int64_t{minute.nOffsetMinutes})
+                    .Bind(p + 3, static_cast<std::int64_t>(minute.nRequests))
+                    .Bind(p + 4, sum.nLow)
+                    .Bind(p + 5, sum.nHigh);
+                for (int c = 0; c < static_cast<int>(kStatusClasses); ++c)
+                    row.Bind(p + 6 + c, static_cast<std::int64_t>(
+                                            minute.classes[static_cast<std::size_t>(c)]));
+            });
         }
+        insert.Finish();
     }
     struct KeyedTable {
         Panel panel;
         const CKeyedTable& table;
-        const char* szSql;
+        const char* szHead;
         bool bBytes;
     };
     const KeyedTable keyedTables[] = {
         {kPanelPaths, panels.m_tablePaths,
-         "INSERT INTO path (run_id, request, hits, bytes, bytes_hi) VALUES (?,?,?,?,?)", true},
-        {kPanelErrors, panels.m_tableErrors,
-         "INSERT INTO error (run_id, request, hits) VALUES (?,?,?)", false},
-        {kPanelReferrers, panels.m_tableReferrers,
-         "INSERT INTO referrer (run_id, referrer, hits) VALUES (?,?,?)", false},
+         "INSERT INTO path (run_id, request, hits, bytes, bytes_hi)", true},
+        {kPanelErrors, panels.m_tableErrors, "INSERT INTO error (run_id, request, hits)", false},
+        {kPanelReferrers, panels.m_tableReferrers, "INSERT INTO referrer (run_id, referrer, hits)",
+         false},
         {kPanelAgents, panels.m_tableAgents,
-         "INSERT INTO agent (run_id, agent, hits, bytes, bytes_hi) VALUES (?,?,?,?,?)", true},
+         "INSERT INTO agent (run_id, agent, hits, bytes, bytes_hi)", true},
     };
     for (const KeyedTable& keyed : keyedTables) {
         if ((nPanels & keyed.panel) == 0) continue;
-        CStatement insert(m_pDb, keyed.szSql);
-        for (const std::uint32_t n : keyed.table.SortedOrder()) {
-            const CHostTable::Entry entry = keyed.table.EntryAt(n);
-            insert.Bind(1, nRunId)
-                .BindStatic(2, entry.host)
-                .Bind(3, static_cast<std::int64_t>(entry.counts.nHits));
-            if (keyed.bBytes) {
-                const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
-                insert.Bind(4, sum.nLow).Bind(5, sum.nHigh);
-            }
-            insert.Run();
+        const std::vector<std::uint32_t> order = keyed.table.SortedOrder();
+        sql::CRowInserter insert(m_pDb, keyed.szHead, keyed.bBytes ? 5 : 3, order.size());
+        for (const std::uint32_t n : order) {
+            insert.Add([&](CStatement& row, int p) {
+                const CHostTable::Entry entry = keyed.table.EntryAt(n);
+                row.Bind(p, nRunId)
+                    .BindStatic(p + 1, entry.host)
+                    .Bind(p + 2, static_cast<std::int64_t>(entry.counts.nHits));
+                if (keyed.bBytes) {
+                    const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
+                    row.Bind(p + 3, sum.nLow).Bind(p + 4, sum.nHigh);
+                }
+            });
         }
+        insert.Finish();
     }
     {
         // Runs of consecutive numbers, as the list keeps them: a binary file's million
