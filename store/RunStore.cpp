@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -12,9 +13,12 @@
 #include <utility>
 
 #include "engine/input/LogFile.h"
+#include "engine/tables/AddTables.h"
 #include "engine/tables/LogStatistics.h"
 #include "engine/tables/Panels.h"
+#include "engine/util/TwoCores.h"
 #include "store/RowInserter.h"
+#include "store/RunTables.h"
 #include "store/Sqlite.h"
 #include "store/StoreSchema.h"
 
@@ -114,6 +118,40 @@ std::string PanelNames(unsigned nPanels) {
         text += szName;
     }
     return text.empty() ? "none" : text;
+}
+
+// A second connection to the file of pDb, for reading beside it; null when none can be opened.
+sqlite3* OpenAnotherReader(sqlite3* pDb) {
+    const char* szPath = sqlite3_db_filename(pDb, "main");
+    if (szPath == nullptr || *szPath == '\0') return nullptr;
+    sqlite3* pOther = nullptr;
+    if (sqlite3_open_v2(szPath, &pOther, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(pOther);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(pOther, 0);
+    sqlite3_busy_timeout(pOther, CRunStore::kBusyTimeoutMs);
+    return pOther;
+}
+
+// The malformed line numbers of the runs, in their order, each run's numbered on from the lines
+// of the runs before it, as one run over their logs in turn numbers them.
+void AddBadLines(sqlite3* pDb, const std::vector<SavedRun>& vecRuns, CLogStatistics& stats) {
+    CStatement bad(pDb,
+                   "SELECT first_line, count FROM malformed WHERE run_id = ? ORDER BY first_line");
+    std::int64_t nLinesBefore = 0;
+    for (const SavedRun& run : vecRuns) {
+        bad.Bind(1, run.nId);
+        while (bad.Step()) {
+            const std::int64_t nFirst = bad.Int(0);
+            const std::int64_t nCount = bad.Int(1);
+            for (std::int64_t i = 0; i < nCount; ++i)
+                stats.m_listBadLines.push_back(nLinesBefore + nFirst + i);
+        }
+        bad.Reset();
+        nLinesBefore += run.nLines;
+    }
 }
 
 const char* const kTablesOfARun[] = {"run",      "run_filter", "log",      "host",
@@ -633,103 +671,60 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const Anal
     options.since = shown.since;
     options.until = shown.until;
     stats.SetAnalysisOptions(options);
-    CPanels& panels = stats.m_panels;
-    try {
-        Execute(m_pDb, "BEGIN");
-        CStatement hosts(m_pDb,
-                         "SELECT host, hits, bytes, bytes_hi, c2xx, c3xx, c4xx, c5xx, c_other "
-                         "FROM host WHERE run_id = ?");
-        CStatement statuses(m_pDb, "SELECT status, hits FROM status WHERE run_id = ?");
-        CStatement bad(m_pDb,
-                       "SELECT first_line, count FROM malformed WHERE run_id = ? "
-                       "ORDER BY first_line");
-        CStatement minutes(m_pDb,
-                           "SELECT start, offset, requests, bytes, bytes_hi, c2xx, c3xx, c4xx, "
-                           "c5xx, c_other FROM minute WHERE run_id = ?");
-        struct KeyedTable {
-            Panel panel;
-            CKeyedTable& table;
-            CStatement select;
-        };
-        KeyedTable keyedTables[] = {
-            {kPanelPaths, panels.m_tablePaths,
-             CStatement(m_pDb, "SELECT request, hits, bytes, bytes_hi FROM path WHERE run_id = ?")},
-            {kPanelErrors, panels.m_tableErrors,
-             CStatement(m_pDb, "SELECT request, hits, 0, 0 FROM error WHERE run_id = ?")},
-            {kPanelReferrers, panels.m_tableReferrers,
-             CStatement(m_pDb, "SELECT referrer, hits, 0, 0 FROM referrer WHERE run_id = ?")},
-            {kPanelAgents, panels.m_tableAgents,
-             CStatement(m_pDb, "SELECT agent, hits, bytes, bytes_hi FROM agent WHERE run_id = ?")},
-        };
-        const bool bHostClasses = (nPanels & kPanelHostStatus) != 0;
-        std::int64_t nLinesBefore = 0;
-        Int128 nTotal = 0;
-        for (const SavedRun& run : vecRuns) {
-            hosts.Bind(1, run.nId);
-            while (hosts.Step()) {
-                const CHostTable::Found found = stats.m_mapHosts.FindOrInsert(hosts.Text(0));
-                found.pCounts->nHits += static_cast<std::uint64_t>(hosts.Int(1));
-                found.pCounts->nBytes =
-                    found.pCounts->nBytes.Value() + JoinSum(hosts.Int(2), hosts.Int(3));
-                if (bHostClasses) {
-                    ClassCounts classes{};
-                    for (std::size_t c = 0; c < kStatusClasses; ++c)
-                        classes[c] = static_cast<std::uint64_t>(hosts.Int(4 + static_cast<int>(c)));
-                    panels.AddHostClasses(found.nEntry, classes);
-                }
-            }
-            hosts.Reset();
-            statuses.Bind(1, run.nId);
-            while (statuses.Step())
-                stats.m_mapStatusCount.Add(static_cast<std::int32_t>(statuses.Int(0)),
-                                           statuses.Int(1));
-            statuses.Reset();
-            bad.Bind(1, run.nId);
-            while (bad.Step()) {
-                const std::int64_t nFirst = bad.Int(0);
-                const std::int64_t nCount = bad.Int(1);
-                for (std::int64_t i = 0; i < nCount; ++i)
-                    stats.m_listBadLines.push_back(nLinesBefore + nFirst + i);
-            }
-            bad.Reset();
-            if ((nPanels & kPanelTime) != 0) {
-                minutes.Bind(1, run.nId);
-                while (minutes.Step()) {
-                    TimeRow minute;
-                    minute.nStart = minutes.Int(0);
-                    minute.nOffsetMinutes = static_cast<std::int32_t>(minutes.Int(1));
-                    minute.nRequests = static_cast<std::uint64_t>(minutes.Int(2));
-                    minute.nBytes = JoinSum(minutes.Int(3), minutes.Int(4));
-                    for (std::size_t c = 0; c < kStatusClasses; ++c)
-                        minute.classes[c] =
-                            static_cast<std::uint64_t>(minutes.Int(5 + static_cast<int>(c)));
-                    panels.m_time.AddMinuteRow(minute);
-                }
-                minutes.Reset();
-                panels.m_time.AddNoTime(static_cast<std::uint64_t>(run.nNoTime));
-            }
-            for (KeyedTable& keyed : keyedTables) {
-                if ((nPanels & keyed.panel) == 0) continue;
-                keyed.select.Bind(1, run.nId);
-                while (keyed.select.Step()) {
-                    HostCounts& counts = *keyed.table.FindOrInsert(keyed.select.Text(0)).pCounts;
-                    counts.nHits += static_cast<std::uint64_t>(keyed.select.Int(1));
-                    counts.nBytes =
-                        counts.nBytes.Value() + JoinSum(keyed.select.Int(2), keyed.select.Int(3));
-                }
-                keyed.select.Reset();
-            }
-            stats.m_nRequests += run.nRequests;
-            stats.m_nFiltered += static_cast<std::uint64_t>(run.nFiltered);
-            nTotal += run.nBytes;
-            nLinesBefore += run.nLines;
+
+    // Two connections read half the runs each (whichever is free takes the next) into tables of
+    // their own, and the second's are added to the first's at the end: SQLite's stepping and the
+    // lookups into a table of a few hundred thousand hosts are each about half of the work. The
+    // malformed line numbers continue from run to run, so the first reads them all, in order.
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> pSecond(nullptr, sqlite3_close_v2);
+    if (vecRuns.size() > 1) pSecond.reset(OpenAnotherReader(m_pDb));
+    CLogStatistics other;
+    other.SetAnalysisOptions(options);
+    std::atomic<std::size_t> nNext{0};
+    std::atomic<bool> bFailed{false};
+    StoreError errors[2];
+    const auto read = [&](sqlite3* pDb, CLogStatistics& into, bool bFirst, StoreError& error) {
+        try {
+            Execute(pDb, "BEGIN");
+            if (bFirst) AddBadLines(pDb, vecRuns, into);
+            CRunTables tables(pDb, nPanels);
+            for (std::size_t i = nNext++; i < vecRuns.size() && !bFailed; i = nNext++)
+                tables.Add(vecRuns[i], into);
+            Execute(pDb, "COMMIT");
+        } catch (const CSqlError& e) {
+            RollBack(pDb);
+            error = ErrorOf(e, StoreError::Kind::kRead, "cannot read the saved runs");
+        } catch (const std::bad_alloc&) {
+            RollBack(pDb);
+            error.kind = StoreError::Kind::kRead;
+            error.strMessage = "cannot read the saved runs: out of memory";
         }
-        stats.m_nTotalBytes = nTotal;
-        Execute(m_pDb, "COMMIT");
-    } catch (const CSqlError& e) {
-        RollBack(m_pDb);
-        return ErrorOf(e, StoreError::Kind::kRead, "cannot read the saved runs");
+        if (error) bFailed = true;
+    };
+    if (pSecond) {
+        RunOnTwoCores([&] { read(m_pDb, stats, true, errors[0]); },
+                      [&] { read(pSecond.get(), other, false, errors[1]); });
+    } else {
+        read(m_pDb, stats, true, errors[0]);
     }
+    for (const StoreError& error : errors) {
+        if (error) return error;
+    }
+    try {
+        AddTables(stats, other);
+    } catch (const std::bad_alloc&) {
+        StoreError error;
+        error.kind = StoreError::Kind::kRead;
+        error.strMessage = "cannot read the saved runs: out of memory";
+        return error;
+    }
+    Int128 nTotal = 0;
+    for (const SavedRun& run : vecRuns) {
+        stats.m_nRequests += run.nRequests;
+        stats.m_nFiltered += static_cast<std::uint64_t>(run.nFiltered);
+        nTotal += run.nBytes;
+    }
+    stats.m_nTotalBytes = nTotal;
     return {};
 }
 

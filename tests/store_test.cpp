@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TablesText.h"
 #include "engine/input/LogFacts.h"
 #include "engine/lines/LogTime.h"
 #include "engine/tables/LogStatistics.h"
@@ -815,50 +816,6 @@ TEST_F(Store, ASaveKilledAtAnyMomentLeavesTheDatabaseAsItWas) {
     EXPECT_FALSE(pStore->Save(run));
 }
 
-// Every table of a run, as text: equal texts, equal tables.
-std::string TablesOf(const CLogStatistics& stats) {
-    std::ostringstream text;
-    text << "requests " << stats.m_nRequests << " bytes " << stats.m_nTotalBytes << " filtered "
-         << stats.m_nFiltered << "\nbad";
-    for (const std::int64_t nLine : stats.m_listBadLines) text << ' ' << nLine;
-    text << "\n";
-    for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries())
-        text << "status " << nStatus << ' ' << nCount << "\n";
-    const CPanels& panels = stats.m_panels;
-    for (const std::uint32_t n : stats.m_mapHosts.SortedOrder()) {
-        const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
-        text << "host " << entry.host << ' ' << entry.counts.nHits << ' ' << entry.counts.nBytes;
-        if (panels.IsAsked(kPanelHostStatus)) {
-            for (const std::uint64_t nCount : panels.HostClasses(n)) text << ' ' << nCount;
-        }
-        text << "\n";
-    }
-    const std::pair<const char*, const CKeyedTable*> keyed[] = {
-        {"path", &panels.m_tablePaths},
-        {"error", &panels.m_tableErrors},
-        {"referrer", &panels.m_tableReferrers},
-        {"agent", &panels.m_tableAgents}};
-    for (const auto& [szName, pTable] : keyed) {
-        for (const CHostTable::Entry& entry : pTable->SortedEntries())
-            text << szName << ' ' << entry.host << ' ' << entry.counts.nHits << ' '
-                 << entry.counts.nBytes << "\n";
-    }
-    for (const Bucket bucket : {Bucket::kMinute, Bucket::kHour, Bucket::kDay, Bucket::kAuto}) {
-        for (const TimeRow& row : panels.m_time.Rows(bucket)) {
-            text << "time " << static_cast<int>(bucket) << ' ' << row.nStart << ' '
-                 << row.nOffsetMinutes << ' ' << row.nRequests << ' ' << row.nBytes;
-            for (const std::uint64_t nCount : row.classes) text << ' ' << nCount;
-            text << "\n";
-        }
-    }
-    text << "notime " << panels.m_time.NoTime() << "\nhours";
-    for (const std::uint64_t n : panels.m_time.Hours()) text << ' ' << n;
-    text << "\nweekdays";
-    for (const std::uint64_t n : panels.m_time.Weekdays()) text << ' ' << n;
-    text << "\n";
-    return text.str();
-}
-
 TEST_F(Store, EveryPanelOfSavedPiecesAddsUpToOneRunOverThem) {
     // The real logs cut in pieces of 700 lines, counted with every panel and a filter: each
     // piece saved as a run, all of them added up, against one run over every line in turn.
@@ -908,7 +865,7 @@ TEST_F(Store, EveryPanelOfSavedPiecesAddsUpToOneRunOverThem) {
     shown.nPanels = kPanelAll;
     CLogStatistics merged;
     ASSERT_FALSE(pStore->MergeRuns(runs, shown, merged));
-    EXPECT_EQ(TablesOf(merged), TablesOf(whole));
+    EXPECT_EQ(test::TablesOf(merged), test::TablesOf(whole));
     EXPECT_GT(whole.m_nFiltered, 0U);
     EXPECT_FALSE(whole.m_panels.m_time.Rows(Bucket::kHour).empty());
 
