@@ -694,10 +694,11 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const Anal
         } catch (const CSqlError& e) {
             RollBack(pDb);
             error = ErrorOf(e, StoreError::Kind::kRead, "cannot read the saved runs");
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception& e) {
+            // Out of memory, most likely: on another thread, so reported rather than thrown.
             RollBack(pDb);
             error.kind = StoreError::Kind::kRead;
-            error.strMessage = "cannot read the saved runs: out of memory";
+            error.strMessage = std::string("cannot read the saved runs: ") + e.what();
         }
         if (error) bFailed = true;
     };
