@@ -154,6 +154,9 @@ void AddBadLines(sqlite3* pDb, const std::vector<SavedRun>& vecRuns, CLogStatist
     }
 }
 
+// How far ahead a save loads the entries of a table it walks in key order.
+constexpr std::size_t kEntryAhead = 8;
+
 const char* const kTablesOfARun[] = {"run",      "run_filter", "log",      "host",
                                      "status",   "minute",     "path",     "error",
                                      "referrer", "agent",      "malformed"};
@@ -436,7 +439,11 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
                                  "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, c2xx, "
                                  "c3xx, c4xx, c5xx, c_other)",
                                  10, order.size());
-        for (const std::uint32_t n : order) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            // Key order is not the order the entries lie in: load them a few rows ahead.
+            if (i + kEntryAhead < order.size())
+                stats.m_mapHosts.PrefetchEntryAt(order[i + kEntryAhead]);
+            const std::uint32_t n = order[i];
             insert.Add([&](CStatement& row, int p) {
                 const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
                 const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
@@ -504,7 +511,9 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         if ((nPanels & keyed.panel) == 0) continue;
         const std::vector<std::uint32_t> order = keyed.table.SortedOrder();
         sql::CRowInserter insert(m_pDb, keyed.szHead, keyed.bBytes ? 5 : 3, order.size());
-        for (const std::uint32_t n : order) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i + kEntryAhead < order.size()) keyed.table.PrefetchEntryAt(order[i + kEntryAhead]);
+            const std::uint32_t n = order[i];
             insert.Add([&](CStatement& row, int p) {
                 const CHostTable::Entry entry = keyed.table.EntryAt(n);
                 row.Bind(p, nRunId)
