@@ -4,17 +4,21 @@
 
 namespace quelbrin::sql {
 
-CRowInserter::CRowInserter(sqlite3* pDb, std::string_view head, int nColumns, std::size_t nRows)
-    : m_pDb(pDb), m_strHead(head), m_nColumns(nColumns), m_nLeft(nRows) {
+CRowInserter::CRowInserter(sqlite3* pDb, std::string_view head, std::int64_t nRunId, int nColumns,
+                           std::size_t nRows)
+    : m_pDb(pDb), m_strHead(head), m_nRunId(nRunId), m_nColumns(nColumns), m_nLeft(nRows) {
     // A statement takes at most so many parameters (32766 in the builds of these years).
-    const int nLimit = sqlite3_limit(pDb, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    const int nLimit = sqlite3_limit(pDb, SQLITE_LIMIT_VARIABLE_NUMBER, -1) - 1;
     m_nFullRows =
         std::clamp<std::size_t>(static_cast<std::size_t>(nLimit / nColumns), 1, kRowsPerStatement);
 }
 
 void CRowInserter::Choose() {
     if (m_nLeft >= m_nFullRows) {
-        if (!m_full) m_full.emplace(m_pDb, Sql(m_nFullRows));
+        if (!m_full) {
+            m_full.emplace(m_pDb, Sql(m_nFullRows));
+            m_full->Bind(1, m_nRunId);  // running a statement keeps its parameters
+        }
         m_pCurrent = &*m_full;
         m_nCurrentRows = m_nFullRows;
     } else {
@@ -22,6 +26,7 @@ void CRowInserter::Choose() {
         const std::size_t nRows = std::max<std::size_t>(m_nLeft, 1);
         if (!m_last || m_nLastRows != nRows) {
             m_last.emplace(m_pDb, Sql(nRows));
+            m_last->Bind(1, m_nRunId);
             m_nLastRows = nRows;
         }
         m_pCurrent = &*m_last;
@@ -35,8 +40,9 @@ void CRowInserter::Finish() const {
 }
 
 std::string CRowInserter::Sql(std::size_t nRows) const {
-    std::string row = "(";
-    for (int i = 0; i < m_nColumns; ++i) row += i == 0 ? "?" : ",?";
+    // "?" numbers itself one past the highest number so far: every row's own values follow.
+    std::string row = "(?1";
+    for (int i = 0; i < m_nColumns; ++i) row += ",?";
     row += ')';
     std::string sql = m_strHead + " VALUES ";
     sql.reserve(sql.size() + nRows * (row.size() + 1));

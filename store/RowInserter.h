@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,25 +12,27 @@
 
 namespace quelbrin::sql {
 
-// Inserts the rows of one table many to a statement: SQLite spends about as long running an
-// INSERT of one row as adding the row itself, and a save writes hundreds of thousands of host
-// rows. The number of rows is known before the first: all but the last few go in statements of
-// kRowsPerStatement rows, the rest in one statement of as many rows as are left.
+// Inserts the rows of one run into one of its tables many to a statement: SQLite spends about as
+// long running an INSERT of one row as adding the row itself, and a save writes hundreds of
+// thousands of host rows. The run's id, the first column of every row, is one parameter bound
+// once per statement. The number of rows is known before the first: all but the last few go in
+// statements of kRowsPerStatement rows, the rest in one statement of as many rows as are left.
 class CRowInserter {
 public:
     static constexpr std::size_t kRowsPerStatement = 32;
 
-    // `head` is the statement up to VALUES ("INSERT INTO t (a, b)"); each row has nColumns
-    // values, nRows rows are added.
-    CRowInserter(sqlite3* pDb, std::string_view head, int nColumns, std::size_t nRows);
+    // `head` is the statement up to VALUES ("INSERT INTO t (run_id, a, b)"), the run's id first;
+    // each row has nColumns values after it, nRows rows are added.
+    CRowInserter(sqlite3* pDb, std::string_view head, std::int64_t nRunId, int nColumns,
+                 std::size_t nRows);
 
-    // Binds the next row with bind(statement, nFirst), whose values are the parameters nFirst to
-    // nFirst + nColumns - 1, and runs the statement once its rows are all bound. Texts may be
-    // bound without a copy (BindStatic) when they stay put until Finish.
+    // Binds the next row with bind(statement, nFirst), whose values after the run's id are the
+    // parameters nFirst to nFirst + nColumns - 1, and runs the statement once its rows are all
+    // bound. Texts may be bound without a copy (BindStatic) when they stay put until Finish.
     template <typename BindRow>
     void Add(const BindRow& bind) {
         if (m_nBound == 0) Choose();
-        bind(*m_pCurrent, static_cast<int>(m_nBound) * m_nColumns + 1);
+        bind(*m_pCurrent, static_cast<int>(m_nBound) * m_nColumns + 2);
         if (++m_nBound == m_nCurrentRows) {
             m_pCurrent->Run();
             m_nLeft -= m_nBound;
@@ -46,6 +49,7 @@ private:
 
     sqlite3* m_pDb;
     std::string m_strHead;
+    std::int64_t m_nRunId;
     int m_nColumns;
     std::size_t m_nLeft;  // rows not yet run
     std::size_t m_nFullRows;

@@ -435,10 +435,13 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         // In key order, which is the table's own: each row goes at the end of the tree.
         const bool bClasses = (nPanels & kPanelHostStatus) != 0;
         const std::vector<std::uint32_t> order = stats.m_mapHosts.SortedOrder();
+        // Without the host-by-status panel the class columns are left to their default, NULL.
         sql::CRowInserter insert(m_pDb,
-                                 "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, c2xx, "
-                                 "c3xx, c4xx, c5xx, c_other)",
-                                 10, order.size());
+                                 bClasses
+                                     ? "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, "
+                                       "c2xx, c3xx, c4xx, c5xx, c_other)"
+                                     : "INSERT INTO host (run_id, host, hits, bytes, bytes_hi)",
+                                 nRunId, bClasses ? 9 : 4, order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             // Key order is not the order the entries lie in: load them a few rows ahead.
             if (i + kEntryAhead < order.size())
@@ -447,19 +450,14 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
             insert.Add([&](CStatement& row, int p) {
                 const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
                 const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
-                row.Bind(p, nRunId)
-                    .BindStatic(p + 1, entry.host)
-                    .Bind(p + 2, static_cast<std::int64_t>(entry.counts.nHits))
-                    .Bind(p + 3, sum.nLow)
-                    .Bind(p + 4, sum.nHigh);
-                for (int c = 0; c < static_cast<int>(kStatusClasses); ++c) {
-                    if (bClasses) {
-                        row.Bind(p + 5 + c, static_cast<std::int64_t>(panels.HostClasses(
-                                                n)[static_cast<std::size_t>(c)]));
-                    } else {
-                        row.BindNull(p + 5 + c);
-                    }
-                }
+                row.BindStatic(p, entry.host)
+                    .Bind(p + 1, static_cast<std::int64_t>(entry.counts.nHits))
+                    .Bind(p + 2, sum.nLow)
+                    .Bind(p + 3, sum.nHigh);
+                if (!bClasses) return;
+                const ClassCounts& classes = panels.HostClasses(n);
+                for (std::size_t c = 0; c < kStatusClasses; ++c)
+                    row.Bind(p + 4 + static_cast<int>(c), static_cast<std::int64_t>(classes[c]));
             });
         }
         insert.Finish();
@@ -475,18 +473,17 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         sql::CRowInserter insert(m_pDb,
                                  "INSERT INTO minute (run_id, start, offset, requests, bytes, "
                                  "bytes_hi, c2xx, c3xx, c4xx, c5xx, c_other)",
-                                 11, minutes.size());
+                                 nRunId, 10, minutes.size());
         for (const TimeRow& minute : minutes) {
             insert.Add([&](CStatement& row, int p) {
                 const StoredSum sum = SplitSum(minute.nBytes.Value());
-                row.Bind(p, nRunId)
-                    .Bind(p + 1, minute.nStart)
-                    .Bind(p + 2, std::int64_t{minute.nOffsetMinutes})
-                    .Bind(p + 3, static_cast<std::int64_t>(minute.nRequests))
-                    .Bind(p + 4, sum.nLow)
-                    .Bind(p + 5, sum.nHigh);
+                row.Bind(p, minute.nStart)
+                    .Bind(p + 1, std::int64_t{minute.nOffsetMinutes})
+                    .Bind(p + 2, static_cast<std::int64_t>(minute.nRequests))
+                    .Bind(p + 3, sum.nLow)
+                    .Bind(p + 4, sum.nHigh);
                 for (int c = 0; c < static_cast<int>(kStatusClasses); ++c)
-                    row.Bind(p + 6 + c, static_cast<std::int64_t>(
+                    row.Bind(p + 5 + c, static_cast<std::int64_t>(
                                             minute.classes[static_cast<std::size_t>(c)]));
             });
         }
@@ -510,18 +507,17 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
     for (const KeyedTable& keyed : keyedTables) {
         if ((nPanels & keyed.panel) == 0) continue;
         const std::vector<std::uint32_t> order = keyed.table.SortedOrder();
-        sql::CRowInserter insert(m_pDb, keyed.szHead, keyed.bBytes ? 5 : 3, order.size());
+        sql::CRowInserter insert(m_pDb, keyed.szHead, nRunId, keyed.bBytes ? 4 : 2, order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             if (i + kEntryAhead < order.size()) keyed.table.PrefetchEntryAt(order[i + kEntryAhead]);
             const std::uint32_t n = order[i];
             insert.Add([&](CStatement& row, int p) {
                 const CHostTable::Entry entry = keyed.table.EntryAt(n);
-                row.Bind(p, nRunId)
-                    .BindStatic(p + 1, entry.host)
-                    .Bind(p + 2, static_cast<std::int64_t>(entry.counts.nHits));
+                row.BindStatic(p, entry.host)
+                    .Bind(p + 1, static_cast<std::int64_t>(entry.counts.nHits));
                 if (keyed.bBytes) {
                     const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
-                    row.Bind(p + 3, sum.nLow).Bind(p + 4, sum.nHigh);
+                    row.Bind(p + 2, sum.nLow).Bind(p + 3, sum.nHigh);
                 }
             });
         }

@@ -1,5 +1,6 @@
-// Rows inserted many to a statement: every row arrives once, whatever the count's remainder, and
-// a count that does not match is an error rather than rows quietly left out.
+// Rows inserted many to a statement: every row arrives once with its run's id, whatever the
+// count's remainder, and a count that does not match is an error rather than rows quietly left
+// out.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -16,15 +17,18 @@ namespace {
 struct Db {
     Db() {
         sqlite3_open(":memory:", &pDb);
-        sql::Execute(pDb, "CREATE TABLE t (n INTEGER PRIMARY KEY, text TEXT NOT NULL)");
+        sql::Execute(
+            pDb,
+            "CREATE TABLE t (run INTEGER NOT NULL, n INTEGER PRIMARY KEY, text TEXT NOT NULL)");
     }
     ~Db() { sqlite3_close(pDb); }
-    // The rows as "n:text" in order of n, counted by SQLite.
+    // The rows as "run:n:text" in order of n, counted by SQLite.
     std::vector<std::string> Rows() const {
         std::vector<std::string> rows;
-        sql::CStatement select(pDb, "SELECT n, text FROM t ORDER BY n");
+        sql::CStatement select(pDb, "SELECT run, n, text FROM t ORDER BY n");
         while (select.Step())
-            rows.push_back(std::to_string(select.Int(0)) + ":" + std::string(select.Text(1)));
+            rows.push_back(std::to_string(select.Int(0)) + ":" + std::to_string(select.Int(1)) +
+                           ":" + std::string(select.Text(2)));
         return rows;
     }
     sqlite3* pDb = nullptr;
@@ -39,9 +43,9 @@ TEST(StoreRowInserter, EveryRowArrivesOnceWhateverTheRemainder) {
         std::vector<std::string> expected;
         for (std::size_t i = 0; i < nRows; ++i) {
             texts.push_back("row " + std::to_string(i * 7));
-            expected.push_back(std::to_string(i) + ":" + texts.back());
+            expected.push_back("7:" + std::to_string(i) + ":" + texts.back());
         }
-        sql::CRowInserter insert(db.pDb, "INSERT INTO t (n, text)", 2, nRows);
+        sql::CRowInserter insert(db.pDb, "INSERT INTO t (run, n, text)", 7, 2, nRows);
         for (std::size_t i = 0; i < nRows; ++i) {
             insert.Add([&](sql::CStatement& row, int p) {
                 row.Bind(p, static_cast<std::int64_t>(i)).BindStatic(p + 1, texts[i]);
@@ -64,7 +68,7 @@ TEST(StoreRowInserter, ACountThatDoesNotMatchIsNotLostQuietly) {
     {
         // Fewer rows than announced: the rows bound and not run make Finish fail.
         Db db;
-        sql::CRowInserter insert(db.pDb, "INSERT INTO t (n, text)", 2, k + 3);
+        sql::CRowInserter insert(db.pDb, "INSERT INTO t (run, n, text)", 7, 2, k + 3);
         add(insert, 0, k + 1);
         EXPECT_THROW(insert.Finish(), sql::CSqlError);
         EXPECT_EQ(db.Rows().size(), k);
@@ -72,7 +76,7 @@ TEST(StoreRowInserter, ACountThatDoesNotMatchIsNotLostQuietly) {
     {
         // More rows than announced still go in, one at a time.
         Db db;
-        sql::CRowInserter insert(db.pDb, "INSERT INTO t (n, text)", 2, 3);
+        sql::CRowInserter insert(db.pDb, "INSERT INTO t (run, n, text)", 7, 2, 3);
         add(insert, 0, 5);
         insert.Finish();
         EXPECT_EQ(db.Rows().size(), 5U);
