@@ -230,6 +230,10 @@ std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode
                 error.strMessage = "not a database of saved runs (it is empty)";
                 return nullptr;
             }
+            // Pages of 16 KiB: a save writes each page of its rows to the log and again into the
+            // file, a few hundred thousand host rows are a few thousand pages of 4 KiB, and as
+            // many system calls each way. A file keeps the page size it was made with.
+            Execute(pDb, "PRAGMA page_size = 16384");
             // Several processes may create it at once: the first to take the write lock does,
             // the others find the tables made.
             Execute(pDb, "BEGIN IMMEDIATE");

@@ -580,6 +580,44 @@ TEST_F(Store, RefusesALogItHoldsHoweverNamedOrCompressed) {
     EXPECT_EQ(WithoutRunRecords(merged.strOut), Report({other.string(), log.string()}).strOut);
 }
 
+TEST_F(Store, ADatabaseMadeFromTheDocumentedSchemaTakesSavesAsItIs) {
+    // Made by sqlite3 with its own page size and journal, not the ones the program gives a new
+    // file: a database of an earlier version, or made by hand.
+    ASSERT_EQ(
+        std::system(
+            ("sqlite3 " + m_db.string() + " < " QUELBRIN_SOURCE_DIR "/docs/store.sql").c_str()),
+        0);
+    const auto pageSize = [this] {
+        sqlite3* pDb = nullptr;
+        sqlite3_open_v2(m_db.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* pStmt = nullptr;
+        sqlite3_prepare_v2(pDb, "PRAGMA page_size", -1, &pStmt, nullptr);
+        const std::int64_t nSize =
+            sqlite3_step(pStmt) == SQLITE_ROW ? sqlite3_column_int64(pStmt, 0) : 0;
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDb);
+        return nSize;
+    };
+    const std::int64_t nPageSize = pageSize();
+    ASSERT_GT(nPageSize, 0);
+    const fs::path a = Generate("a.log", {"--seed", "11", "--hosts", "5000", "--lines", "20000"});
+    const fs::path b = Generate("b.log", {"--seed", "12", "--hosts", "5000", "--lines", "20000"});
+    // A fresh file, for the other page size.
+    const fs::path fresh = m_dir / "fresh.db";
+    for (const fs::path& log : {a, b}) {
+        for (const fs::path& db : {m_db, fresh}) {
+            const Result saved = Run({"--report", "--tsv", log.string(), "--save", db.string()});
+            ASSERT_EQ(saved.nExit, 0) << saved.strErr;
+        }
+    }
+    const std::string strWhole = Report({a.string(), b.string()}).strOut;
+    EXPECT_EQ(WithoutRunRecords(FromStore().strOut), strWhole);
+    EXPECT_EQ(WithoutRunRecords(Run({"--report", "--tsv", "--from", fresh.string()}).strOut),
+              strWhole);
+    EXPECT_EQ(IntegrityCheck(m_db), "ok");
+    EXPECT_EQ(pageSize(), nPageSize);
+}
+
 TEST_F(Store, RefusesAFileNotItsOwnOrFromANewerVersionAndLeavesItAsItWas) {
     // A text file, another program's SQLite database, and one of ours from a newer version.
     const fs::path text = m_dir / "notes.txt";
