@@ -4,9 +4,13 @@
 
 namespace quelbrin::sql {
 
-CRowInserter::CRowInserter(sqlite3* pDb, std::string_view head, std::int64_t nRunId, int nColumns,
+CRowInserter::CRowInserter(sqlite3* pDb, std::string_view table, std::int64_t nRunId, int nColumns,
                            std::size_t nRows)
-    : m_pDb(pDb), m_strHead(head), m_nRunId(nRunId), m_nColumns(nColumns), m_nLeft(nRows) {
+    : m_pDb(pDb),
+      m_strHead("INSERT OR ROLLBACK INTO " + std::string(table)),
+      m_nRunId(nRunId),
+      m_nColumns(nColumns),
+      m_nLeft(nRows) {
     // A statement takes at most so many parameters (32766 in the builds of these years).
     const int nLimit = sqlite3_limit(pDb, SQLITE_LIMIT_VARIABLE_NUMBER, -1) - 1;
     m_nFullRows =

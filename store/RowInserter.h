@@ -17,13 +17,16 @@ namespace quelbrin::sql {
 // thousands of host rows. The run's id, the first column of every row, is one parameter bound
 // once per statement. The number of rows is known before the first: all but the last few go in
 // statements of kRowsPerStatement rows, the rest in one statement of as many rows as are left.
+// A failing row rolls back the whole transaction (INSERT OR ROLLBACK), which a save does anyway:
+// a statement of many rows that may fail alone keeps a journal to undo itself, a copy of every
+// page it changes written to a temporary file, which cost more than the rows.
 class CRowInserter {
 public:
     static constexpr std::size_t kRowsPerStatement = 32;
 
-    // `head` is the statement up to VALUES ("INSERT INTO t (run_id, a, b)"), the run's id first;
-    // each row has nColumns values after it, nRows rows are added.
-    CRowInserter(sqlite3* pDb, std::string_view head, std::int64_t nRunId, int nColumns,
+    // `table` names the table and its columns ("t (run_id, a, b)"), the run's id first; each
+    // row has nColumns values after it, nRows rows are added.
+    CRowInserter(sqlite3* pDb, std::string_view table, std::int64_t nRunId, int nColumns,
                  std::size_t nRows);
 
     // Binds the next row with bind(statement, nFirst), whose values after the run's id are the

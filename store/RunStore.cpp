@@ -441,10 +441,9 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         const std::vector<std::uint32_t> order = stats.m_mapHosts.SortedOrder();
         // Without the host-by-status panel the class columns are left to their default, NULL.
         sql::CRowInserter insert(m_pDb,
-                                 bClasses
-                                     ? "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, "
-                                       "c2xx, c3xx, c4xx, c5xx, c_other)"
-                                     : "INSERT INTO host (run_id, host, hits, bytes, bytes_hi)",
+                                 bClasses ? "host (run_id, host, hits, bytes, bytes_hi, "
+                                            "c2xx, c3xx, c4xx, c5xx, c_other)"
+                                          : "host (run_id, host, hits, bytes, bytes_hi)",
                                  nRunId, bClasses ? 9 : 4, order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             // Key order is not the order the entries lie in: load them a few rows ahead.
@@ -475,7 +474,7 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
     if ((nPanels & kPanelTime) != 0) {
         const CTimePanel::MinuteRows& minutes = panels.m_time.Minutes();
         sql::CRowInserter insert(m_pDb,
-                                 "INSERT INTO minute (run_id, start, offset, requests, bytes, "
+                                 "minute (run_id, start, offset, requests, bytes, "
                                  "bytes_hi, c2xx, c3xx, c4xx, c5xx, c_other)",
                                  nRunId, 10, minutes.size());
         for (const TimeRow& minute : minutes) {
@@ -500,13 +499,10 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         bool bBytes;
     };
     const KeyedTable keyedTables[] = {
-        {kPanelPaths, panels.m_tablePaths,
-         "INSERT INTO path (run_id, request, hits, bytes, bytes_hi)", true},
-        {kPanelErrors, panels.m_tableErrors, "INSERT INTO error (run_id, request, hits)", false},
-        {kPanelReferrers, panels.m_tableReferrers, "INSERT INTO referrer (run_id, referrer, hits)",
-         false},
-        {kPanelAgents, panels.m_tableAgents,
-         "INSERT INTO agent (run_id, agent, hits, bytes, bytes_hi)", true},
+        {kPanelPaths, panels.m_tablePaths, "path (run_id, request, hits, bytes, bytes_hi)", true},
+        {kPanelErrors, panels.m_tableErrors, "error (run_id, request, hits)", false},
+        {kPanelReferrers, panels.m_tableReferrers, "referrer (run_id, referrer, hits)", false},
+        {kPanelAgents, panels.m_tableAgents, "agent (run_id, agent, hits, bytes, bytes_hi)", true},
     };
     for (const KeyedTable& keyed : keyedTables) {
         if ((nPanels & keyed.panel) == 0) continue;

@@ -45,7 +45,7 @@ TEST(StoreRowInserter, EveryRowArrivesOnceWhateverTheRemainder) {
             texts.push_back("row " + std::to_string(i * 7));
             expected.push_back("7:" + std::to_string(i) + ":" + texts.back());
         }
-        sql::CRowInserter insert(db.pDb, "INSERT INTO t (run, n, text)", 7, 2, nRows);
+        sql::CRowInserter insert(db.pDb, "t (run, n, text)", 7, 2, nRows);
         for (std::size_t i = 0; i < nRows; ++i) {
             insert.Add([&](sql::CStatement& row, int p) {
                 row.Bind(p, static_cast<std::int64_t>(i)).BindStatic(p + 1, texts[i]);
@@ -68,7 +68,7 @@ TEST(StoreRowInserter, ACountThatDoesNotMatchIsNotLostQuietly) {
     {
         // Fewer rows than announced: the rows bound and not run make Finish fail.
         Db db;
-        sql::CRowInserter insert(db.pDb, "INSERT INTO t (run, n, text)", 7, 2, k + 3);
+        sql::CRowInserter insert(db.pDb, "t (run, n, text)", 7, 2, k + 3);
         add(insert, 0, k + 1);
         EXPECT_THROW(insert.Finish(), sql::CSqlError);
         EXPECT_EQ(db.Rows().size(), k);
@@ -76,7 +76,7 @@ TEST(StoreRowInserter, ACountThatDoesNotMatchIsNotLostQuietly) {
     {
         // More rows than announced still go in, one at a time.
         Db db;
-        sql::CRowInserter insert(db.pDb, "INSERT INTO t (run, n, text)", 7, 2, 3);
+        sql::CRowInserter insert(db.pDb, "t (run, n, text)", 7, 2, 3);
         add(insert, 0, 5);
         insert.Finish();
         EXPECT_EQ(db.Rows().size(), 5U);
