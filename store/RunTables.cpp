@@ -32,7 +32,7 @@ struct CRunTables::Statements {
     CStatement hosts;
     CStatement statuses;
     CStatement minutes;
-    // In the order of KeyedPanels below.
+    // In the order of kKeyedPanels below.
     std::array<CStatement, 4> keyed;
 };
 
