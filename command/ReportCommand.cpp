@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "engine/input/LogFile.h"
 #include "engine/run/LogAnalyzerDoc.h"
 #include "report/Messages.h"
+#include "report/ReportPrinter.h"
 #include "report/TextLanguage.h"
 #include "store/RunStore.h"
 
@@ -70,15 +72,29 @@ int RunReport(const CommandLine& cmd) {
     if (!cmd.strHtml.empty()) options.nPanels = kPanelAll;
     pDoc->SetAnalysisOptions(options);
     pDoc->SetRecordLogFacts(pStore != nullptr);
+    // The run is saved while the worker builds its form, each on a core: both only read the
+    // finished statistics.
+    std::optional<StoreError> saved;
+    if (pStore) {
+        view.SetWhileFormIsBuilt([&] { saved = SaveRun(cmd, *pStore, *pDoc); });
+    }
     view.OnInitialUpdate();
     if (!pDoc->OnOpenDocuments(std::move(vecPaths))) return kExitUnreadable;
     const unsigned nResult = pDoc->m_pAnalyzeThread->Join();
     view.ClearProgress();
-    if (nResult != 1) return kExitUnreadable;
+    if (nResult != 1) {
+        // Only running out of memory while the form was built fails a run after its save.
+        if (saved && !*saved)
+            std::fprintf(stderr,
+                         "quelbrin: %s: the run was saved, but its report could not be made\n",
+                         EscapeForTerminal(cmd.strSaveDb).c_str());
+        return kExitUnreadable;
+    }
     // The report is printed once the run is saved, so that it never stands for a run that
     // the database does not hold.
     if (pStore) {
-        if (const int nExit = SaveRun(cmd, *pStore, *pDoc); nExit != kExitOk) return nExit;
+        if (!saved) saved = SaveRun(cmd, *pStore, *pDoc);
+        if (const int nExit = ExitAfterSave(cmd, *saved); nExit != kExitOk) return nExit;
     }
 
     // From here the tables are only read: their lookup indexes make room for ranking them.

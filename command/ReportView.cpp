@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/run/AnalysisView.h"
 #include "engine/run/LogAnalyzerDoc.h"
+#include "engine/util/TwoCores.h"
 #include "report/Messages.h"
 
 namespace quelbrin {
@@ -37,7 +39,13 @@ void CReportView::OnUpdate(CView*, int nHint) {
     // A failed run prints nothing, so its tables would be built for nobody.
     if (nHint == kHintRunFailed) return;
     const auto* pDoc = dynamic_cast<const CLogAnalyzerDoc*>(GetDocument());
-    if (pDoc != nullptr) RefreshForm(*pDoc, nHint, m_form);
+    if (pDoc == nullptr) return;
+    if (nHint == kHintRunFinished && m_whileFormIsBuilt) {
+        const std::function<void()> work = std::exchange(m_whileFormIsBuilt, nullptr);
+        RunOnTwoCores([&] { RefreshForm(*pDoc, nHint, m_form); }, work);
+        return;
+    }
+    RefreshForm(*pDoc, nHint, m_form);
 }
 
 std::shared_ptr<IAnalysisView> CReportView::GetAnalysisView() {

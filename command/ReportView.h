@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/run/Document.h"
 #include "report/FormSnapshot.h"
@@ -27,6 +29,11 @@ public:
 
     const FormSnapshot& GetForm() const { return m_form; }
 
+    // Work done while the form of a finished run is built, on another core beside it: once, on
+    // the worker's thread, when the statistics and the logs' facts are final. Both only read the
+    // document. The work must not throw.
+    void SetWhileFormIsBuilt(std::function<void()> work) { m_whileFormIsBuilt = std::move(work); }
+
 private:
     class CAnalysisView;
     friend class CAnalysisView;
@@ -36,6 +43,7 @@ private:
     void ShowMessage(std::string_view text);
 
     FormSnapshot m_form;
+    std::function<void()> m_whileFormIsBuilt;
 
     bool m_bShowProgress;
     std::mutex m_mutexProgress;  // the bar is drawn by the worker and cleared by the command

@@ -202,8 +202,11 @@ std::string SaveFinishedRun(const std::string& strDb, const std::string& strLabe
     return error.strMessage;
 }
 
-int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
-    const StoreError error = store.Save(RunOf(doc, cmd.strLabel, cmd.bReplace));
+StoreError SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc) {
+    return store.Save(RunOf(doc, cmd.strLabel, cmd.bReplace));
+}
+
+int ExitAfterSave(const CommandLine& cmd, const StoreError& error) {
     if (error) {
         PrintStoreError(cmd.strSaveDb, error);
         return ExitStatusOf(error);

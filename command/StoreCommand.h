@@ -17,8 +17,11 @@ int ExitStatusOf(const StoreError& error);
 // Before the run of `--save DB`: opens the database, refusing what is not ours before any log
 // is read. Null after a message on standard error; *pnExit then holds the exit status.
 std::unique_ptr<CRunStore> OpenStoreForSave(const CommandLine& cmd, int* pnExit);
-// After the run: saves it. 0, or the exit status after a message on standard error.
-int SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc);
+// Once the run has counted its last line: saves it, printing nothing (it may run on any
+// thread). ExitAfterSave then says how it went.
+StoreError SaveRun(const CommandLine& cmd, CRunStore& store, const CLogAnalyzerDoc& doc);
+// 0 when the run was saved, else the exit status after a message on standard error.
+int ExitAfterSave(const CommandLine& cmd, const StoreError& error);
 
 // The window's File Save to Database: saves the finished run of `doc` (which recorded its logs'
 // facts) into the database at strDb, created when missing, under strLabel. Empty when saved;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -12,8 +13,12 @@
 #include <utility>
 
 #include "engine/input/LogFile.h"
+#include "engine/tables/AddTables.h"
 #include "engine/tables/LogStatistics.h"
 #include "engine/tables/Panels.h"
+#include "engine/util/TwoCores.h"
+#include "store/RowInserter.h"
+#include "store/RunTables.h"
 #include "store/Sqlite.h"
 #include "store/StoreSchema.h"
 
@@ -115,6 +120,43 @@ std::string PanelNames(unsigned nPanels) {
     return text.empty() ? "none" : text;
 }
 
+// A second connection to the file of pDb, for reading beside it; null when none can be opened.
+sqlite3* OpenAnotherReader(sqlite3* pDb) {
+    const char* szPath = sqlite3_db_filename(pDb, "main");
+    if (szPath == nullptr || *szPath == '\0') return nullptr;
+    sqlite3* pOther = nullptr;
+    if (sqlite3_open_v2(szPath, &pOther, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(pOther);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(pOther, 0);
+    sqlite3_busy_timeout(pOther, CRunStore::kBusyTimeoutMs);
+    return pOther;
+}
+
+// The malformed line numbers of the runs, in their order, each run's numbered on from the lines
+// of the runs before it, as one run over their logs in turn numbers them.
+void AddBadLines(sqlite3* pDb, const std::vector<SavedRun>& vecRuns, CLogStatistics& stats) {
+    CStatement bad(pDb,
+                   "SELECT first_line, count FROM malformed WHERE run_id = ? ORDER BY first_line");
+    std::int64_t nLinesBefore = 0;
+    for (const SavedRun& run : vecRuns) {
+        bad.Bind(1, run.nId);
+        while (bad.Step()) {
+            const std::int64_t nFirst = bad.Int(0);
+            const std::int64_t nCount = bad.Int(1);
+            for (std::int64_t i = 0; i < nCount; ++i)
+                stats.m_listBadLines.push_back(nLinesBefore + nFirst + i);
+        }
+        bad.Reset();
+        nLinesBefore += run.nLines;
+    }
+}
+
+// How far ahead a save loads the entries of a table it walks in key order.
+constexpr std::size_t kEntryAhead = 8;
+
 const char* const kTablesOfARun[] = {"run",      "run_filter", "log",      "host",
                                      "status",   "minute",     "path",     "error",
                                      "referrer", "agent",      "malformed"};
@@ -188,6 +230,10 @@ std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode
                 error.strMessage = "not a database of saved runs (it is empty)";
                 return nullptr;
             }
+            // Pages of 16 KiB: a save writes each page of its rows to the log and again into the
+            // file, a few hundred thousand host rows are a few thousand pages of 4 KiB, and as
+            // many system calls each way. A file keeps the page size it was made with.
+            Execute(pDb, "PRAGMA page_size = 16384");
             // Several processes may create it at once: the first to take the write lock does,
             // the others find the tables made.
             Execute(pDb, "BEGIN IMMEDIATE");
@@ -391,28 +437,33 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
     }
     {
         // In key order, which is the table's own: each row goes at the end of the tree.
-        CStatement insert(m_pDb,
-                          "INSERT INTO host (run_id, host, hits, bytes, bytes_hi, c2xx, c3xx, "
-                          "c4xx, c5xx, c_other) VALUES (?,?,?,?,?,?,?,?,?,?)");
         const bool bClasses = (nPanels & kPanelHostStatus) != 0;
-        for (const std::uint32_t n : stats.m_mapHosts.SortedOrder()) {
-            const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
-            const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
-            insert.Bind(1, nRunId)
-                .BindStatic(2, entry.host)
-                .Bind(3, static_cast<std::int64_t>(entry.counts.nHits))
-                .Bind(4, sum.nLow)
-                .Bind(5, sum.nHigh);
-            for (int c = 0; c < static_cast<int>(kStatusClasses); ++c) {
-                if (bClasses) {
-                    insert.Bind(6 + c, static_cast<std::int64_t>(
-                                           panels.HostClasses(n)[static_cast<std::size_t>(c)]));
-                } else {
-                    insert.BindNull(6 + c);
-                }
-            }
-            insert.Run();
+        const std::vector<std::uint32_t> order = stats.m_mapHosts.SortedOrder();
+        // Without the host-by-status panel the class columns are left to their default, NULL.
+        sql::CRowInserter insert(m_pDb,
+                                 bClasses ? "host (run_id, host, hits, bytes, bytes_hi, "
+                                            "c2xx, c3xx, c4xx, c5xx, c_other)"
+                                          : "host (run_id, host, hits, bytes, bytes_hi)",
+                                 nRunId, bClasses ? 9 : 4, order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            // Key order is not the order the entries lie in: load them a few rows ahead.
+            if (i + kEntryAhead < order.size())
+                stats.m_mapHosts.PrefetchEntryAt(order[i + kEntryAhead]);
+            const std::uint32_t n = order[i];
+            insert.Add([&](CStatement& row, int p) {
+                const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
+                const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
+                row.BindStatic(p, entry.host)
+                    .Bind(p + 1, static_cast<std::int64_t>(entry.counts.nHits))
+                    .Bind(p + 2, sum.nLow)
+                    .Bind(p + 3, sum.nHigh);
+                if (!bClasses) return;
+                const ClassCounts& classes = panels.HostClasses(n);
+                for (std::size_t c = 0; c < kStatusClasses; ++c)
+                    row.Bind(p + 4 + static_cast<int>(c), static_cast<std::int64_t>(classes[c]));
+            });
         }
+        insert.Finish();
     }
     {
         CStatement insert(m_pDb, "INSERT INTO status (run_id, status, hits) VALUES (?,?,?)");
@@ -421,53 +472,56 @@ void CRunStore::SaveInTransaction(const RunToSave& run, std::int64_t& nRunId) {
         }
     }
     if ((nPanels & kPanelTime) != 0) {
-        CStatement insert(m_pDb,
-                          "INSERT INTO minute (run_id, start, offset, requests, bytes, bytes_hi, "
-                          "c2xx, c3xx, c4xx, c5xx, c_other) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
-        for (const TimeRow& minute : panels.m_time.Minutes()) {
-            const StoredSum sum = SplitSum(minute.nBytes.Value());
-            insert.Bind(1, nRunId)
-                .Bind(2, minute.nStart)
-                .Bind(3, std::int64_t{minute.nOffsetMinutes})
-                .Bind(4, static_cast<std::int64_t>(minute.nRequests))
-                .Bind(5, sum.nLow)
-                .Bind(6, sum.nHigh);
-            for (int c = 0; c < static_cast<int>(kStatusClasses); ++c)
-                insert.Bind(7 + c,
-                            static_cast<std::int64_t>(minute.classes[static_cast<std::size_t>(c)]));
-            insert.Run();
+        const CTimePanel::MinuteRows& minutes = panels.m_time.Minutes();
+        sql::CRowInserter insert(m_pDb,
+                                 "minute (run_id, start, offset, requests, bytes, "
+                                 "bytes_hi, c2xx, c3xx, c4xx, c5xx, c_other)",
+                                 nRunId, 10, minutes.size());
+        for (const TimeRow& minute : minutes) {
+            insert.Add([&](CStatement& row, int p) {
+                const StoredSum sum = SplitSum(minute.nBytes.Value());
+                row.Bind(p, minute.nStart)
+                    .Bind(p + 1, std::int64_t{minute.nOffsetMinutes})
+                    .Bind(p + 2, static_cast<std::int64_t>(minute.nRequests))
+                    .Bind(p + 3, sum.nLow)
+                    .Bind(p + 4, sum.nHigh);
+                for (int c = 0; c < static_cast<int>(kStatusClasses); ++c)
+                    row.Bind(p + 5 + c, static_cast<std::int64_t>(
+                                            minute.classes[static_cast<std::size_t>(c)]));
+            });
         }
+        insert.Finish();
     }
     struct KeyedTable {
         Panel panel;
         const CKeyedTable& table;
-        const char* szSql;
+        const char* szHead;
         bool bBytes;
     };
     const KeyedTable keyedTables[] = {
-        {kPanelPaths, panels.m_tablePaths,
-         "INSERT INTO path (run_id, request, hits, bytes, bytes_hi) VALUES (?,?,?,?,?)", true},
-        {kPanelErrors, panels.m_tableErrors,
-         "INSERT INTO error (run_id, request, hits) VALUES (?,?,?)", false},
-        {kPanelReferrers, panels.m_tableReferrers,
-         "INSERT INTO referrer (run_id, referrer, hits) VALUES (?,?,?)", false},
-        {kPanelAgents, panels.m_tableAgents,
-         "INSERT INTO agent (run_id, agent, hits, bytes, bytes_hi) VALUES (?,?,?,?,?)", true},
+        {kPanelPaths, panels.m_tablePaths, "path (run_id, request, hits, bytes, bytes_hi)", true},
+        {kPanelErrors, panels.m_tableErrors, "error (run_id, request, hits)", false},
+        {kPanelReferrers, panels.m_tableReferrers, "referrer (run_id, referrer, hits)", false},
+        {kPanelAgents, panels.m_tableAgents, "agent (run_id, agent, hits, bytes, bytes_hi)", true},
     };
     for (const KeyedTable& keyed : keyedTables) {
         if ((nPanels & keyed.panel) == 0) continue;
-        CStatement insert(m_pDb, keyed.szSql);
-        for (const std::uint32_t n : keyed.table.SortedOrder()) {
-            const CHostTable::Entry entry = keyed.table.EntryAt(n);
-            insert.Bind(1, nRunId)
-                .BindStatic(2, entry.host)
-                .Bind(3, static_cast<std::int64_t>(entry.counts.nHits));
-            if (keyed.bBytes) {
-                const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
-                insert.Bind(4, sum.nLow).Bind(5, sum.nHigh);
-            }
-            insert.Run();
+        const std::vector<std::uint32_t> order = keyed.table.SortedOrder();
+        sql::CRowInserter insert(m_pDb, keyed.szHead, nRunId, keyed.bBytes ? 4 : 2, order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i + kEntryAhead < order.size()) keyed.table.PrefetchEntryAt(order[i + kEntryAhead]);
+            const std::uint32_t n = order[i];
+            insert.Add([&](CStatement& row, int p) {
+                const CHostTable::Entry entry = keyed.table.EntryAt(n);
+                row.BindStatic(p, entry.host)
+                    .Bind(p + 1, static_cast<std::int64_t>(entry.counts.nHits));
+                if (keyed.bBytes) {
+                    const StoredSum sum = SplitSum(entry.counts.nBytes.Value());
+                    row.Bind(p + 2, sum.nLow).Bind(p + 3, sum.nHigh);
+                }
+            });
         }
+        insert.Finish();
     }
     {
         // Runs of consecutive numbers, as the list keeps them: a binary file's million
@@ -622,103 +676,61 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const Anal
     options.since = shown.since;
     options.until = shown.until;
     stats.SetAnalysisOptions(options);
-    CPanels& panels = stats.m_panels;
-    try {
-        Execute(m_pDb, "BEGIN");
-        CStatement hosts(m_pDb,
-                         "SELECT host, hits, bytes, bytes_hi, c2xx, c3xx, c4xx, c5xx, c_other "
-                         "FROM host WHERE run_id = ?");
-        CStatement statuses(m_pDb, "SELECT status, hits FROM status WHERE run_id = ?");
-        CStatement bad(m_pDb,
-                       "SELECT first_line, count FROM malformed WHERE run_id = ? "
-                       "ORDER BY first_line");
-        CStatement minutes(m_pDb,
-                           "SELECT start, offset, requests, bytes, bytes_hi, c2xx, c3xx, c4xx, "
-                           "c5xx, c_other FROM minute WHERE run_id = ?");
-        struct KeyedTable {
-            Panel panel;
-            CKeyedTable& table;
-            CStatement select;
-        };
-        KeyedTable keyedTables[] = {
-            {kPanelPaths, panels.m_tablePaths,
-             CStatement(m_pDb, "SELECT request, hits, bytes, bytes_hi FROM path WHERE run_id = ?")},
-            {kPanelErrors, panels.m_tableErrors,
-             CStatement(m_pDb, "SELECT request, hits, 0, 0 FROM error WHERE run_id = ?")},
-            {kPanelReferrers, panels.m_tableReferrers,
-             CStatement(m_pDb, "SELECT referrer, hits, 0, 0 FROM referrer WHERE run_id = ?")},
-            {kPanelAgents, panels.m_tableAgents,
-             CStatement(m_pDb, "SELECT agent, hits, bytes, bytes_hi FROM agent WHERE run_id = ?")},
-        };
-        const bool bHostClasses = (nPanels & kPanelHostStatus) != 0;
-        std::int64_t nLinesBefore = 0;
-        Int128 nTotal = 0;
-        for (const SavedRun& run : vecRuns) {
-            hosts.Bind(1, run.nId);
-            while (hosts.Step()) {
-                const CHostTable::Found found = stats.m_mapHosts.FindOrInsert(hosts.Text(0));
-                found.pCounts->nHits += static_cast<std::uint64_t>(hosts.Int(1));
-                found.pCounts->nBytes =
-                    found.pCounts->nBytes.Value() + JoinSum(hosts.Int(2), hosts.Int(3));
-                if (bHostClasses) {
-                    ClassCounts classes{};
-                    for (std::size_t c = 0; c < kStatusClasses; ++c)
-                        classes[c] = static_cast<std::uint64_t>(hosts.Int(4 + static_cast<int>(c)));
-                    panels.AddHostClasses(found.nEntry, classes);
-                }
-            }
-            hosts.Reset();
-            statuses.Bind(1, run.nId);
-            while (statuses.Step())
-                stats.m_mapStatusCount.Add(static_cast<std::int32_t>(statuses.Int(0)),
-                                           statuses.Int(1));
-            statuses.Reset();
-            bad.Bind(1, run.nId);
-            while (bad.Step()) {
-                const std::int64_t nFirst = bad.Int(0);
-                const std::int64_t nCount = bad.Int(1);
-                for (std::int64_t i = 0; i < nCount; ++i)
-                    stats.m_listBadLines.push_back(nLinesBefore + nFirst + i);
-            }
-            bad.Reset();
-            if ((nPanels & kPanelTime) != 0) {
-                minutes.Bind(1, run.nId);
-                while (minutes.Step()) {
-                    TimeRow minute;
-                    minute.nStart = minutes.Int(0);
-                    minute.nOffsetMinutes = static_cast<std::int32_t>(minutes.Int(1));
-                    minute.nRequests = static_cast<std::uint64_t>(minutes.Int(2));
-                    minute.nBytes = JoinSum(minutes.Int(3), minutes.Int(4));
-                    for (std::size_t c = 0; c < kStatusClasses; ++c)
-                        minute.classes[c] =
-                            static_cast<std::uint64_t>(minutes.Int(5 + static_cast<int>(c)));
-                    panels.m_time.AddMinuteRow(minute);
-                }
-                minutes.Reset();
-                panels.m_time.AddNoTime(static_cast<std::uint64_t>(run.nNoTime));
-            }
-            for (KeyedTable& keyed : keyedTables) {
-                if ((nPanels & keyed.panel) == 0) continue;
-                keyed.select.Bind(1, run.nId);
-                while (keyed.select.Step()) {
-                    HostCounts& counts = *keyed.table.FindOrInsert(keyed.select.Text(0)).pCounts;
-                    counts.nHits += static_cast<std::uint64_t>(keyed.select.Int(1));
-                    counts.nBytes =
-                        counts.nBytes.Value() + JoinSum(keyed.select.Int(2), keyed.select.Int(3));
-                }
-                keyed.select.Reset();
-            }
-            stats.m_nRequests += run.nRequests;
-            stats.m_nFiltered += static_cast<std::uint64_t>(run.nFiltered);
-            nTotal += run.nBytes;
-            nLinesBefore += run.nLines;
+
+    // Two connections read half the runs each (whichever is free takes the next) into tables of
+    // their own, and the second's are added to the first's at the end: SQLite's stepping and the
+    // lookups into a table of a few hundred thousand hosts are each about half of the work. The
+    // malformed line numbers continue from run to run, so the first reads them all, in order.
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> pSecond(nullptr, sqlite3_close_v2);
+    if (vecRuns.size() > 1) pSecond.reset(OpenAnotherReader(m_pDb));
+    CLogStatistics other;
+    other.SetAnalysisOptions(options);
+    std::atomic<std::size_t> nNext{0};
+    std::atomic<bool> bFailed{false};
+    StoreError errors[2];
+    const auto read = [&](sqlite3* pDb, CLogStatistics& into, bool bFirst, StoreError& error) {
+        try {
+            Execute(pDb, "BEGIN");
+            if (bFirst) AddBadLines(pDb, vecRuns, into);
+            CRunTables tables(pDb, nPanels);
+            for (std::size_t i = nNext++; i < vecRuns.size() && !bFailed; i = nNext++)
+                tables.Add(vecRuns[i], into);
+            Execute(pDb, "COMMIT");
+        } catch (const CSqlError& e) {
+            RollBack(pDb);
+            error = ErrorOf(e, StoreError::Kind::kRead, "cannot read the saved runs");
+        } catch (const std::exception& e) {
+            // Out of memory, most likely: on another thread, so reported rather than thrown.
+            RollBack(pDb);
+            error.kind = StoreError::Kind::kRead;
+            error.strMessage = std::string("cannot read the saved runs: ") + e.what();
         }
-        stats.m_nTotalBytes = nTotal;
-        Execute(m_pDb, "COMMIT");
-    } catch (const CSqlError& e) {
-        RollBack(m_pDb);
-        return ErrorOf(e, StoreError::Kind::kRead, "cannot read the saved runs");
+        if (error) bFailed = true;
+    };
+    if (pSecond) {
+        RunOnTwoCores([&] { read(m_pDb, stats, true, errors[0]); },
+                      [&] { read(pSecond.get(), other, false, errors[1]); });
+    } else {
+        read(m_pDb, stats, true, errors[0]);
     }
+    for (const StoreError& error : errors) {
+        if (error) return error;
+    }
+    try {
+        AddTables(stats, other);
+    } catch (const std::bad_alloc&) {
+        StoreError error;
+        error.kind = StoreError::Kind::kRead;
+        error.strMessage = "cannot read the saved runs: out of memory";
+        return error;
+    }
+    Int128 nTotal = 0;
+    for (const SavedRun& run : vecRuns) {
+        stats.m_nRequests += run.nRequests;
+        stats.m_nFiltered += static_cast<std::uint64_t>(run.nFiltered);
+        nTotal += run.nBytes;
+    }
+    stats.m_nTotalBytes = nTotal;
     return {};
 }
 

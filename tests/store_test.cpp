@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TablesText.h"
 #include "engine/input/LogFacts.h"
 #include "engine/lines/LogTime.h"
 #include "engine/tables/LogStatistics.h"
@@ -579,6 +580,44 @@ TEST_F(Store, RefusesALogItHoldsHoweverNamedOrCompressed) {
     EXPECT_EQ(WithoutRunRecords(merged.strOut), Report({other.string(), log.string()}).strOut);
 }
 
+TEST_F(Store, ADatabaseMadeFromTheDocumentedSchemaTakesSavesAsItIs) {
+    // Made by sqlite3 with its own page size and journal, not the ones the program gives a new
+    // file: a database of an earlier version, or made by hand.
+    ASSERT_EQ(
+        std::system(
+            ("sqlite3 " + m_db.string() + " < " QUELBRIN_SOURCE_DIR "/docs/store.sql").c_str()),
+        0);
+    const auto pageSize = [this] {
+        sqlite3* pDb = nullptr;
+        sqlite3_open_v2(m_db.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* pStmt = nullptr;
+        sqlite3_prepare_v2(pDb, "PRAGMA page_size", -1, &pStmt, nullptr);
+        const std::int64_t nSize =
+            sqlite3_step(pStmt) == SQLITE_ROW ? sqlite3_column_int64(pStmt, 0) : 0;
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDb);
+        return nSize;
+    };
+    const std::int64_t nPageSize = pageSize();
+    ASSERT_GT(nPageSize, 0);
+    const fs::path a = Generate("a.log", {"--seed", "11", "--hosts", "5000", "--lines", "20000"});
+    const fs::path b = Generate("b.log", {"--seed", "12", "--hosts", "5000", "--lines", "20000"});
+    // A fresh file, for the other page size.
+    const fs::path fresh = m_dir / "fresh.db";
+    for (const fs::path& log : {a, b}) {
+        for (const fs::path& db : {m_db, fresh}) {
+            const Result saved = Run({"--report", "--tsv", log.string(), "--save", db.string()});
+            ASSERT_EQ(saved.nExit, 0) << saved.strErr;
+        }
+    }
+    const std::string strWhole = Report({a.string(), b.string()}).strOut;
+    EXPECT_EQ(WithoutRunRecords(FromStore().strOut), strWhole);
+    EXPECT_EQ(WithoutRunRecords(Run({"--report", "--tsv", "--from", fresh.string()}).strOut),
+              strWhole);
+    EXPECT_EQ(IntegrityCheck(m_db), "ok");
+    EXPECT_EQ(pageSize(), nPageSize);
+}
+
 TEST_F(Store, RefusesAFileNotItsOwnOrFromANewerVersionAndLeavesItAsItWas) {
     // A text file, another program's SQLite database, and one of ours from a newer version.
     const fs::path text = m_dir / "notes.txt";
@@ -815,50 +854,6 @@ TEST_F(Store, ASaveKilledAtAnyMomentLeavesTheDatabaseAsItWas) {
     EXPECT_FALSE(pStore->Save(run));
 }
 
-// Every table of a run, as text: equal texts, equal tables.
-std::string TablesOf(const CLogStatistics& stats) {
-    std::ostringstream text;
-    text << "requests " << stats.m_nRequests << " bytes " << stats.m_nTotalBytes << " filtered "
-         << stats.m_nFiltered << "\nbad";
-    for (const std::int64_t nLine : stats.m_listBadLines) text << ' ' << nLine;
-    text << "\n";
-    for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries())
-        text << "status " << nStatus << ' ' << nCount << "\n";
-    const CPanels& panels = stats.m_panels;
-    for (const std::uint32_t n : stats.m_mapHosts.SortedOrder()) {
-        const CHostTable::Entry entry = stats.m_mapHosts.EntryAt(n);
-        text << "host " << entry.host << ' ' << entry.counts.nHits << ' ' << entry.counts.nBytes;
-        if (panels.IsAsked(kPanelHostStatus)) {
-            for (const std::uint64_t nCount : panels.HostClasses(n)) text << ' ' << nCount;
-        }
-        text << "\n";
-    }
-    const std::pair<const char*, const CKeyedTable*> keyed[] = {
-        {"path", &panels.m_tablePaths},
-        {"error", &panels.m_tableErrors},
-        {"referrer", &panels.m_tableReferrers},
-        {"agent", &panels.m_tableAgents}};
-    for (const auto& [szName, pTable] : keyed) {
-        for (const CHostTable::Entry& entry : pTable->SortedEntries())
-            text << szName << ' ' << entry.host << ' ' << entry.counts.nHits << ' '
-                 << entry.counts.nBytes << "\n";
-    }
-    for (const Bucket bucket : {Bucket::kMinute, Bucket::kHour, Bucket::kDay, Bucket::kAuto}) {
-        for (const TimeRow& row : panels.m_time.Rows(bucket)) {
-            text << "time " << static_cast<int>(bucket) << ' ' << row.nStart << ' '
-                 << row.nOffsetMinutes << ' ' << row.nRequests << ' ' << row.nBytes;
-            for (const std::uint64_t nCount : row.classes) text << ' ' << nCount;
-            text << "\n";
-        }
-    }
-    text << "notime " << panels.m_time.NoTime() << "\nhours";
-    for (const std::uint64_t n : panels.m_time.Hours()) text << ' ' << n;
-    text << "\nweekdays";
-    for (const std::uint64_t n : panels.m_time.Weekdays()) text << ' ' << n;
-    text << "\n";
-    return text.str();
-}
-
 TEST_F(Store, EveryPanelOfSavedPiecesAddsUpToOneRunOverThem) {
     // The real logs cut in pieces of 700 lines, counted with every panel and a filter: each
     // piece saved as a run, all of them added up, against one run over every line in turn.
@@ -908,7 +903,7 @@ TEST_F(Store, EveryPanelOfSavedPiecesAddsUpToOneRunOverThem) {
     shown.nPanels = kPanelAll;
     CLogStatistics merged;
     ASSERT_FALSE(pStore->MergeRuns(runs, shown, merged));
-    EXPECT_EQ(TablesOf(merged), TablesOf(whole));
+    EXPECT_EQ(test::TablesOf(merged), test::TablesOf(whole));
     EXPECT_GT(whole.m_nFiltered, 0U);
     EXPECT_FALSE(whole.m_panels.m_time.Rows(Bucket::kHour).empty());
 
