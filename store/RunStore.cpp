@@ -691,6 +691,19 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const Anal
     const auto read = [&](sqlite3* pDb, CLogStatistics& into, bool bFirst, StoreError& error) {
         try {
             Execute(pDb, "BEGIN");
+            // The runs were chosen in an earlier transaction: a save with --replace since then
+            // may have taken one away, and its tables would silently be missing from the sums.
+            // A run is saved in one transaction, so a run still there is there whole.
+            CStatement exists(pDb, "SELECT 1 FROM run WHERE run_id = ?");
+            for (const SavedRun& run : vecRuns) {
+                exists.Bind(1, run.nId);
+                if (!exists.Step()) {
+                    throw CSqlError(SQLITE_ABORT, "run " + std::to_string(run.nId) +
+                                                      " was replaced while the saved runs were "
+                                                      "read; run the report again");
+                }
+                exists.Reset();
+            }
             if (bFirst) AddBadLines(pDb, vecRuns, into);
             CRunTables tables(pDb, nPanels);
             for (std::size_t i = nNext++; i < vecRuns.size() && !bFailed; i = nNext++)

@@ -829,6 +829,30 @@ void KilledSave(const fs::path& db, Gate gate) {
     ::close(fdsHold[1]);
 }
 
+TEST_F(Store, RunsReplacedAfterTheyWereChosenAreNotAddedUpAsNothing) {
+    StoreError error;
+    auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+    ASSERT_TRUE(pStore) << error.strMessage;
+    CountedRun first;
+    CountedRun second;
+    Count(first, "first.log", ManyHosts(100, 1));
+    Count(second, "second.log", ManyHosts(50, 2));
+    ASSERT_FALSE(pStore->Save({&first.stats, &first.logs, "first", false, "test"}));
+    ASSERT_FALSE(pStore->Save({&second.stats, &second.logs, "second", false, "test"}));
+    std::vector<SavedRun> runs;
+    std::vector<std::string> notes;
+    ASSERT_FALSE(pStore->SelectRuns({}, runs, notes));
+    ASSERT_EQ(runs.size(), 2U);
+    // Another save replaces the first run between the choice and the reading.
+    auto pOther = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+    ASSERT_TRUE(pOther) << error.strMessage;
+    ASSERT_FALSE(pOther->Save({&first.stats, &first.logs, "first again", true, "test"}));
+    CLogStatistics merged;
+    error = pStore->MergeRuns(runs, AnalysisOptions{}, merged);
+    EXPECT_EQ(error.kind, StoreError::Kind::kRead);
+    EXPECT_NE(error.strMessage.find("replaced"), std::string::npos) << error.strMessage;
+}
+
 TEST_F(Store, ASaveKilledAtAnyMomentLeavesTheDatabaseAsItWas) {
     StoreError error;
     {
