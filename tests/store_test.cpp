@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileBytes.h"
 #include "TablesText.h"
 #include "engine/input/LogFacts.h"
 #include "engine/lines/LogTime.h"
@@ -32,12 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFile;
 
 void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary);
