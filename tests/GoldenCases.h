@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
+
 namespace quelbrin::test {
 
 struct GoldenCase {
@@ -54,13 +56,6 @@ inline std::vector<GoldenCase> GoldenCases(std::string& strProblems) {
         result.push_back(std::move(golden));
     }
     return result;
-}
-
-inline std::string ReadGoldenFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 }  // namespace quelbrin::test

@@ -43,8 +43,7 @@ TEST(GoldenReports, EveryCasePrintsItsReportsByteForByte) {
             command.append(" >").append(Quote(out.string()));
             const int nStatus = std::system(command.c_str());
             ASSERT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << command;
-            EXPECT_EQ(test::ReadGoldenFile(out),
-                      test::ReadGoldenFile(bTsv ? golden.tsv : golden.txt))
+            EXPECT_EQ(test::ReadFile(out), test::ReadFile(bTsv ? golden.tsv : golden.txt))
                 << (bTsv ? golden.tsv : golden.txt);
         }
     }

@@ -36,7 +36,7 @@ TEST(GoldenForm, EveryCaseShowsItsRecords) {
         FinishRun(*pDoc);
         EXPECT_EQ(pDoc->m_pAnalyzeThread->ExitCode(), 1U);
         EXPECT_TRUE(pPrompts->vecWarnings.empty());
-        const ShownForm expected = FromRecords(ParseRecords(ReadGoldenFile(golden.tsv)));
+        const ShownForm expected = FromRecords(ParseRecords(ReadFile(golden.tsv)));
         ASSERT_FALSE(expected.mapFields.empty()) << golden.tsv;
         EXPECT_EQ(ShownIn(view), expected);
         pDoc->RemoveView(&view);
