@@ -32,22 +32,9 @@ struct CRunTables::Statements {
     CStatement hosts;
     CStatement statuses;
     CStatement minutes;
-    // In the order of kKeyedPanels below.
+    // In the order of kKeyedPanels.
     std::array<CStatement, 4> keyed;
 };
-
-namespace {
-
-constexpr std::array<Panel, 4> kKeyedPanels = {kPanelPaths, kPanelErrors, kPanelReferrers,
-                                               kPanelAgents};
-
-CKeyedTable& KeyedTable(CPanels& panels, std::size_t i) {
-    CKeyedTable* const tables[] = {&panels.m_tablePaths, &panels.m_tableErrors,
-                                   &panels.m_tableReferrers, &panels.m_tableAgents};
-    return *tables[i];
-}
-
-}  // namespace
 
 CRunTables::CRunTables(sqlite3* pDb, unsigned nPanels)
     : m_pStatements(std::make_unique<Statements>(pDb, (nPanels & kPanelHostStatus) != 0)),
@@ -97,7 +84,7 @@ void CRunTables::Add(const SavedRun& run, CLogStatistics& stats) {
     for (std::size_t i = 0; i < kKeyedPanels.size(); ++i) {
         if ((m_nPanels & kKeyedPanels[i]) == 0) continue;
         CStatement& select = s.keyed[i];
-        CBatchedAdd add(KeyedTable(panels, i));
+        CBatchedAdd add(*panels.KeyedTables()[i]);
         select.Bind(1, run.nId);
         while (select.Step()) {
             add.Add(select.Text(0), static_cast<std::uint64_t>(select.Int(1)),

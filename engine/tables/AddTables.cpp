@@ -1,5 +1,6 @@
 #include "engine/tables/AddTables.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/tables/BatchedAdd.h"
@@ -31,10 +32,10 @@ void AddTables(CLogStatistics& into, const CLogStatistics& from) {
         into.m_mapStatusCount.Add(nStatus, nCount);
     for (const TimeRow& minute : from.m_panels.m_time.Minutes()) panels.m_time.AddMinuteRow(minute);
     panels.m_time.AddNoTime(from.m_panels.m_time.NoTime());
-    AddTable(panels.m_tablePaths, from.m_panels.m_tablePaths, nullptr, nullptr);
-    AddTable(panels.m_tableErrors, from.m_panels.m_tableErrors, nullptr, nullptr);
-    AddTable(panels.m_tableReferrers, from.m_panels.m_tableReferrers, nullptr, nullptr);
-    AddTable(panels.m_tableAgents, from.m_panels.m_tableAgents, nullptr, nullptr);
+    const auto tablesFrom = from.m_panels.KeyedTables();
+    const auto tablesInto = panels.KeyedTables();
+    for (std::size_t i = 0; i < tablesInto.size(); ++i)
+        AddTable(*tablesInto[i], *tablesFrom[i], nullptr, nullptr);
 }
 
 }  // namespace quelbrin

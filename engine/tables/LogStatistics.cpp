@@ -235,9 +235,7 @@ void CLogStatistics::ResetStatistics() {
 
 void CLogStatistics::DropIndexes() noexcept {
     m_mapHosts.DropIndex();
-    for (CKeyedTable* pTable : {&m_panels.m_tablePaths, &m_panels.m_tableErrors,
-                                &m_panels.m_tableReferrers, &m_panels.m_tableAgents})
-        pTable->DropIndex();
+    for (CKeyedTable* pTable : m_panels.KeyedTables()) pTable->DropIndex();
 }
 
 void CLogStatistics::SetAnalysisOptions(const AnalysisOptions& options) {

@@ -166,10 +166,7 @@ void CTimePanel::clear() {
 
 void CPanels::clear() {
     m_time.clear();
-    m_tablePaths.clear();
-    m_tableErrors.clear();
-    m_tableReferrers.clear();
-    m_tableAgents.clear();
+    for (CKeyedTable* pTable : KeyedTables()) pTable->clear();
     m_vecHostClasses.clear();
     m_vecHostClasses.shrink_to_fit();
 }

@@ -85,6 +85,10 @@ private:
     std::uint64_t m_nNoTime = 0;
 };
 
+// The panels keyed by bytes of the log, in the order of CPanels::KeyedTables.
+inline constexpr std::array<Panel, 4> kKeyedPanels = {kPanelPaths, kPanelErrors, kPanelReferrers,
+                                                      kPanelAgents};
+
 // Every panel of a run. Only the panels asked in the options grow; the others stay empty.
 class CPanels {
 public:
@@ -96,6 +100,13 @@ public:
     CKeyedTable m_tableErrors;     // "STATUS METHOD PATH" -> hits (statuses of 400 or more)
     CKeyedTable m_tableReferrers;  // referrer -> hits
     CKeyedTable m_tableAgents;     // agent -> hits, bytes
+    // The four tables above, in the order of kKeyedPanels, for what is done to each alike.
+    std::array<CKeyedTable*, 4> KeyedTables() noexcept {
+        return {&m_tablePaths, &m_tableErrors, &m_tableReferrers, &m_tableAgents};
+    }
+    std::array<const CKeyedTable*, 4> KeyedTables() const noexcept {
+        return {&m_tablePaths, &m_tableErrors, &m_tableReferrers, &m_tableAgents};
+    }
     // The host-by-status panel: the class counts of host entry n (CHostTable::EntryAt(n)).
     const ClassCounts& HostClasses(std::uint32_t nHostEntry) const noexcept {
         return m_vecHostClasses[nHostEntry];
