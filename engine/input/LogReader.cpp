@@ -209,12 +209,12 @@ void CLogReader::SplitBlock(Block& block) const {
     // A block of a large log gets a huge page of records (and of fields) at once, which holds
     // the lines of a block unless they average under 36 bytes; growing there step by step
     // touched each 4 KiB page anew.
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     const bool bLarge = block.nLineBytes >= kBlockSize / 2;
-    if (bLarge && block.vecRecords.capacity() < kHugePage / sizeof(LineRecord))
-        block.vecRecords.reserve(kHugePage / sizeof(LineRecord));
-    if (bLarge && m_pFields != nullptr && block.vecFields.size() < kHugePage / sizeof(LineFields))
-        block.vecFields.resize(kHugePage / sizeof(LineFields));
+    if (bLarge && block.vecRecords.capacity() < kHugePageBytes / sizeof(LineRecord))
+        block.vecRecords.reserve(kHugePageBytes / sizeof(LineRecord));
+    if (bLarge && m_pFields != nullptr &&
+        block.vecFields.size() < kHugePageBytes / sizeof(LineFields))
+        block.vecFields.resize(kHugePageBytes / sizeof(LineFields));
     block.vecRecords.clear();
     if (block.bOverlongFirst) {
         LineRecord& record = block.vecRecords.emplace_back();

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "engine/util/ByteOrder.h"
 
 namespace quelbrin {
 namespace {
@@ -98,17 +99,10 @@ struct MinuteCache {
 };
 thread_local MinuteCache t_minute;
 
-template <class T>
-T Load(const char* p) noexcept {
-    T value;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
 bool SameMinute(const MinuteCache& cache, const char* p) noexcept {
-    return cache.bValid && Load<std::uint64_t>(p) == cache.nDate &&
-           Load<std::uint64_t>(p + 8) == cache.nHour && p[16] == cache.cMinute &&
-           Load<std::uint32_t>(p + 20) == cache.nOffset && p[24] == cache.szOffsetEnd[0] &&
+    return cache.bValid && LoadNative<std::uint64_t>(p) == cache.nDate &&
+           LoadNative<std::uint64_t>(p + 8) == cache.nHour && p[16] == cache.cMinute &&
+           LoadNative<std::uint32_t>(p + 20) == cache.nOffset && p[24] == cache.szOffsetEnd[0] &&
            p[25] == cache.szOffsetEnd[1];
 }
 
@@ -152,9 +146,9 @@ bool ParseLogTime(std::string_view text, LogTime& out) noexcept {
         nDays * 86400 + std::int64_t{nHour} * 3600 + std::int64_t{nMinute} * 60 + nSecond;
     const int nOffset = nOffsetHours * 60 + nOffsetMinutes;
     out.nOffsetMinutes = p[21] == '-' ? -nOffset : nOffset;
-    cache = {Load<std::uint64_t>(p),
-             Load<std::uint64_t>(p + 8),
-             Load<std::uint32_t>(p + 20),
+    cache = {LoadNative<std::uint64_t>(p),
+             LoadNative<std::uint64_t>(p + 8),
+             LoadNative<std::uint32_t>(p + 20),
              p[16],
              {p[24], p[25]},
              true,

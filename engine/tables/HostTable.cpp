@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/util/ByteOrder.h"
 #include "engine/util/TwoCores.h"
@@ -12,24 +13,19 @@ namespace {
 constexpr std::size_t kInitialSlots = 1024;  // a power of two
 constexpr std::size_t kKeyBlockSize = std::size_t{256} << 10;
 
-std::uint64_t Load64(const char* p) noexcept {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::uint32_t Load32(const char* p) noexcept {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+// Whether the first and the last sizeof(T) of n bytes (n at least sizeof(T)) at a and b are equal.
+template <class T>
+bool SameEnds(const char* a, const char* b, std::size_t n) noexcept {
+    return LoadNative<T>(a) == LoadNative<T>(b) &&
+           LoadNative<T>(a + n - sizeof(T)) == LoadNative<T>(b + n - sizeof(T));
 }
 
 // Whether n bytes at a and b are equal. Up to 16 bytes (an IPv4 address) two overlapping loads
 // of each side decide, without a library call.
 bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
     if (n > 16) return std::memcmp(a, b, n) == 0;
-    if (n >= 8) return Load64(a) == Load64(b) && Load64(a + n - 8) == Load64(b + n - 8);
-    if (n >= 4) return Load32(a) == Load32(b) && Load32(a + n - 4) == Load32(b + n - 4);
+    if (n >= 8) return SameEnds<std::uint64_t>(a, b, n);
+    if (n >= 4) return SameEnds<std::uint32_t>(a, b, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (a[i] != b[i]) return false;
     }
@@ -42,6 +38,7 @@ CHostTable::CHostTable() : m_vecSlots(kInitialSlots) {}
 
 void CHostTable::clear() {
     m_vecSlots = CZeroedArray<Slot>(kInitialSlots);
+    m_bIndexDropped = false;
     m_nSize = 0;
     m_vecEntryBlocks.clear();
     m_vecKeyBlocks.clear();
@@ -94,8 +91,12 @@ CHostTable::Stored& CHostTable::Append(std::string_view host) {
 }
 
 CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t nHash) {
-    if (m_vecSlots.size() == 0) RebuildIndex();
     std::size_t i = FindSlot(host, nHash);
+    if (m_vecSlots[i] == 0 && m_bIndexDropped) {
+        // Only a miss can be the index's absence: the key may be in the table after all.
+        RebuildIndex();
+        i = FindSlot(host, nHash);
+    }
     if (m_vecSlots[i] != 0) {
         const std::size_t nIndex = IndexOf(m_vecSlots[i]);
         Stored& stored = At(nIndex);
@@ -113,7 +114,7 @@ CHostTable::Found CHostTable::FindOrInsert(std::string_view host, std::uint64_t 
 }
 
 const HostCounts* CHostTable::Find(std::string_view host) const {
-    if (m_vecSlots.size() == 0) {
+    if (m_bIndexDropped) {
         // Without its index the table is only walked: so is this lookup.
         for (std::size_t n = 0; n < m_nSize; ++n) {
             if (At(n).Key() == host) return &At(n).counts;
@@ -123,6 +124,15 @@ const HostCounts* CHostTable::Find(std::string_view host) const {
     const std::uint64_t nHash = HashBytes(host);
     const Slot slot = m_vecSlots[FindSlot(host, nHash)];
     return slot == 0 ? nullptr : &At(IndexOf(slot)).counts;
+}
+
+void CHostTable::DropIndex() noexcept {
+    try {
+        m_vecSlots = CZeroedArray<Slot>(1);
+        m_bIndexDropped = true;
+    } catch (const std::bad_alloc&) {
+        // Not even one slot: the index stays, and with it only the memory.
+    }
 }
 
 void CHostTable::RebuildIndex() {
@@ -137,6 +147,7 @@ void CHostTable::RebuildIndex() {
         slots[i] = MakeSlot(nHash, n);
     }
     m_vecSlots.swap(slots);
+    m_bIndexDropped = false;
 }
 
 void CHostTable::Grow() {

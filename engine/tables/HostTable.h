@@ -41,9 +41,8 @@ public:
     // The same with the key's HashBytes already computed.
     Found FindOrInsert(std::string_view host, std::uint64_t nHash);
     // Gives the lookup index back once no more keys will come (a million keys hold 16 MB of
-    // it): walking the entries needs none. A later FindOrInsert builds it again; the Prefetch
-    // functions below need it.
-    void DropIndex() noexcept { m_vecSlots = CZeroedArray<Slot>(); }
+    // it): walking the entries needs none. A later FindOrInsert builds it again.
+    void DropIndex() noexcept;
 
     // Starts loading the slot where a key of this hash is looked for first.
     [[gnu::always_inline]] void Prefetch(std::uint64_t nHash) const noexcept {
@@ -140,6 +139,8 @@ private:
     void RebuildIndex();
 
     CZeroedArray<Slot> m_vecSlots;
+    // The index was given back: m_vecSlots is one empty slot, which finds no key.
+    bool m_bIndexDropped = false;
     std::size_t m_nSize = 0;
     std::vector<CZeroedArray<Stored>> m_vecEntryBlocks;
     std::vector<std::unique_ptr<char[]>> m_vecKeyBlocks;

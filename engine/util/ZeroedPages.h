@@ -15,6 +15,8 @@ namespace quelbrin {
 // well as the data. Pages are zeroed by the system when first touched, so an unused tail costs
 // nothing.
 void* AllocateZeroedPages(std::size_t nBytes);  // throws std::bad_alloc
+// The size of a huge page: an allocation from half of it up is rounded up to whole ones.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 void FreeZeroedPages(void* p, std::size_t nBytes) noexcept;
 
 // A fixed-size array of trivially copyable T, zero-filled, in such pages.
