@@ -135,21 +135,36 @@ sqlite3* OpenAnotherReader(sqlite3* pDb) {
     return pOther;
 }
 
+// The malformed line numbers of one run, in order, from its runs of consecutive numbers.
+class CBadLines {
+public:
+    explicit CBadLines(sqlite3* pDb)
+        : m_select(pDb,
+                   "SELECT first_line, count FROM malformed WHERE run_id = ? ORDER BY first_line") {
+    }
+
+    template <typename OnLine>
+    void ForEach(std::int64_t nRunId, const OnLine& onLine) {
+        m_select.Bind(1, nRunId);
+        while (m_select.Step()) {
+            for (std::int64_t i = 0; i < m_select.Int(1); ++i) onLine(m_select.Int(0) + i);
+        }
+        m_select.Reset();
+    }
+
+private:
+    CStatement m_select;
+};
+
 // The malformed line numbers of the runs, in their order, each run's numbered on from the lines
 // of the runs before it, as one run over their logs in turn numbers them.
 void AddBadLines(sqlite3* pDb, const std::vector<SavedRun>& vecRuns, CLogStatistics& stats) {
-    CStatement bad(pDb,
-                   "SELECT first_line, count FROM malformed WHERE run_id = ? ORDER BY first_line");
+    CBadLines bad(pDb);
     std::int64_t nLinesBefore = 0;
     for (const SavedRun& run : vecRuns) {
-        bad.Bind(1, run.nId);
-        while (bad.Step()) {
-            const std::int64_t nFirst = bad.Int(0);
-            const std::int64_t nCount = bad.Int(1);
-            for (std::int64_t i = 0; i < nCount; ++i)
-                stats.m_listBadLines.push_back(nLinesBefore + nFirst + i);
-        }
-        bad.Reset();
+        bad.ForEach(run.nId, [&](std::int64_t nLine) {
+            stats.m_listBadLines.push_back(nLinesBefore + nLine);
+        });
         nLinesBefore += run.nLines;
     }
 }
@@ -750,13 +765,7 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const Anal
 StoreError CRunStore::ForEachBadLine(std::int64_t nRunId,
                                      const std::function<void(std::int64_t)>& onLine) {
     try {
-        CStatement bad(m_pDb,
-                       "SELECT first_line, count FROM malformed WHERE run_id = ? "
-                       "ORDER BY first_line");
-        bad.Bind(1, nRunId);
-        while (bad.Step()) {
-            for (std::int64_t i = 0; i < bad.Int(1); ++i) onLine(bad.Int(0) + i);
-        }
+        CBadLines(m_pDb).ForEach(nRunId, onLine);
     } catch (const CSqlError& e) {
         return ErrorOf(e, StoreError::Kind::kRead, "cannot read the saved runs");
     }

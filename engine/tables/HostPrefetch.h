@@ -14,10 +14,13 @@ namespace quelbrin {
 // name for lines nearer, start loading while this line is counted. A host table of a few
 // hundred thousand hosts is far larger than the caches, so every lookup would otherwise wait
 // for memory twice.
+// How many lines ahead of the one counted a host's entry is loaded (its slot twice as many).
+inline constexpr std::size_t kHostEntryAhead = 8;
+
 [[gnu::always_inline]] inline void PrefetchHosts(const CHostTable& table,
                                                  const LineRecords& records,
                                                  std::size_t i) noexcept {
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = kHostEntryAhead;
     if (i + 2 * kAhead < records.size() && records[i + 2 * kAhead].bWellFormed)
         table.Prefetch(records[i + 2 * kAhead].nHostHash);
     if (i + kAhead < records.size() && records[i + kAhead].bWellFormed)
@@ -41,7 +44,7 @@ public:
     // host entry PrefetchHosts is loading. They are as scattered as the hosts.
     [[gnu::always_inline]] void HostClasses(const CHostTable& hosts, const LineRecords& records,
                                             std::size_t i) const noexcept {
-        constexpr std::size_t kAhead = 8;
+        constexpr std::size_t kAhead = kHostEntryAhead;
         if (m_bHostStatus && i + kAhead < records.size() && records[i + kAhead].bWellFormed)
             m_panels.PrefetchHostClasses(hosts.FirstEntryOf(records[i + kAhead].nHostHash));
     }
