@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -28,6 +29,9 @@ namespace {
 using sql::CSqlError;
 using sql::CStatement;
 using sql::Execute;
+
+// How long an open waits before trying again when SQLite answered busy without waiting itself.
+constexpr int kBusyRetryMs = 5;
 
 std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -213,72 +217,92 @@ std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode
     }
     sqlite3_extended_result_codes(pDb, 0);
     sqlite3_busy_timeout(pDb, kBusyTimeoutMs);
-    try {
-        // Only reads until the file is known to be ours: a foreign file stays byte for byte as it
-        // was. A file of zero bytes (or a new one) is an empty database, which becomes ours.
-        // One statement, so one snapshot: another process may be creating the tables.
-        CStatement identity(pDb,
-                            "SELECT (SELECT application_id FROM pragma_application_id), "
-                            "(SELECT user_version FROM pragma_user_version), "
-                            "(SELECT count(*) FROM sqlite_master)");
-        identity.Step();
-        const std::int64_t nApplicationId = identity.Int(0);
-        const std::int64_t nVersion = identity.Int(1);
-        const std::int64_t nObjects = identity.Int(2);
-        identity.Reset();
-        const bool bEmpty = nApplicationId == 0 && nVersion == 0 && nObjects == 0;
-        if (!bEmpty && nApplicationId != kStoreApplicationId) {
-            error.kind = StoreError::Kind::kNotOurs;
-            error.strMessage = "not a database of saved runs (left as it is)";
-            return nullptr;
-        }
-        if (nVersion > kStoreSchemaVersion) {
-            error.kind = StoreError::Kind::kNewer;
-            error.strMessage = "saved by a newer version (schema " + std::to_string(nVersion) +
-                               ", this program reads " + std::to_string(kStoreSchemaVersion) +
-                               "); left as it is";
-            return nullptr;
-        }
-        if (bEmpty) {
-            if (mode == Mode::kRead) {
-                error.kind = StoreError::Kind::kNotOurs;
-                error.strMessage = "not a database of saved runs (it is empty)";
-                return nullptr;
+    // SQLite answers busy at once, without its busy handler, where waiting could deadlock: when
+    // this connection would turn a read into a write while another holds the write lock. Switching
+    // a file to WAL does that, and several processes opening a new file at once meet there (one
+    // making the tables, another switching). Nothing is held between tries, so the open waits its
+    // turn as a save waits for the lock.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        try {
+            if (!Prepare(pDb, mode, error)) return nullptr;
+            return pStore;
+        } catch (const CSqlError& e) {
+            RollBack(pDb);
+            if (e.Code() == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+                sqlite3_sleep(kBusyRetryMs);
+                continue;
             }
-            // Pages of 16 KiB: a save writes each page of its rows to the log and again into the
-            // file, a few hundred thousand host rows are a few thousand pages of 4 KiB, and as
-            // many system calls each way. A file keeps the page size it was made with.
-            Execute(pDb, "PRAGMA page_size = 16384");
-            // Several processes may create it at once: the first to take the write lock does,
-            // the others find the tables made.
-            Execute(pDb, "BEGIN IMMEDIATE");
-            if (PragmaInt(pDb, "PRAGMA application_id") == 0 &&
-                PragmaInt(pDb, "SELECT count(*) FROM sqlite_master") == 0) {
-                Execute(pDb, kStoreSchemaSql);
-                Execute(pDb, ("PRAGMA application_id = " + std::to_string(kStoreApplicationId) +
-                              "; PRAGMA user_version = " + std::to_string(kStoreSchemaVersion))
-                                 .c_str());
-            }
-            Execute(pDb, "COMMIT");
-        }
-        // Version 1 is the first: no older layout to migrate yet (docs/store.md says how one is).
-        if (mode == Mode::kSave) {
-            // Readers never wait for a save, and a save appends to the log rather than rewriting
-            // pages in place. journal_mode is kept in the file; setting it again is a no-op.
-            CStatement wal(pDb, "PRAGMA journal_mode = WAL");
-            wal.Step();
-            Execute(pDb, "PRAGMA synchronous = FULL");
-            // A save writes every row of a run in one transaction: room for its pages, so that
-            // they are not written out to the log and read back while it goes.
-            Execute(pDb, "PRAGMA cache_size = -65536");
-        }
-    } catch (const CSqlError& e) {
-        RollBack(pDb);
-        error = ErrorOf(e, mode == Mode::kSave ? StoreError::Kind::kWrite : StoreError::Kind::kRead,
+            error =
+                ErrorOf(e, mode == Mode::kSave ? StoreError::Kind::kWrite : StoreError::Kind::kRead,
                         "cannot open the database");
-        return nullptr;
+            return nullptr;
+        }
     }
-    return pStore;
+}
+
+bool CRunStore::Prepare(sqlite3* pDb, Mode mode, StoreError& error) {
+    // Only reads until the file is known to be ours: a foreign file stays byte for byte as it
+    // was. A file of zero bytes (or a new one) is an empty database, which becomes ours.
+    // One statement, so one snapshot: another process may be creating the tables.
+    CStatement identity(pDb,
+                        "SELECT (SELECT application_id FROM pragma_application_id), "
+                        "(SELECT user_version FROM pragma_user_version), "
+                        "(SELECT count(*) FROM sqlite_master)");
+    identity.Step();
+    const std::int64_t nApplicationId = identity.Int(0);
+    const std::int64_t nVersion = identity.Int(1);
+    const std::int64_t nObjects = identity.Int(2);
+    identity.Reset();
+    const bool bEmpty = nApplicationId == 0 && nVersion == 0 && nObjects == 0;
+    if (!bEmpty && nApplicationId != kStoreApplicationId) {
+        error.kind = StoreError::Kind::kNotOurs;
+        error.strMessage = "not a database of saved runs (left as it is)";
+        return false;
+    }
+    if (nVersion > kStoreSchemaVersion) {
+        error.kind = StoreError::Kind::kNewer;
+        error.strMessage = "saved by a newer version (schema " + std::to_string(nVersion) +
+                           ", this program reads " + std::to_string(kStoreSchemaVersion) +
+                           "); left as it is";
+        return false;
+    }
+    if (bEmpty) {
+        if (mode == Mode::kRead) {
+            error.kind = StoreError::Kind::kNotOurs;
+            error.strMessage = "not a database of saved runs (it is empty)";
+            return false;
+        }
+        // Pages of 16 KiB: a save writes each page of its rows to the log and again into the
+        // file, a few hundred thousand host rows are a few thousand pages of 4 KiB, and as
+        // many system calls each way. A file keeps the page size it was made with; the pragma
+        // must come before the transaction that makes it.
+        Execute(pDb, "PRAGMA page_size = 16384");
+        // Several processes may create it at once: the first to take the write lock does,
+        // the others find the tables made.
+        Execute(pDb, "BEGIN IMMEDIATE");
+        if (PragmaInt(pDb, "PRAGMA application_id") == 0 &&
+            PragmaInt(pDb, "SELECT count(*) FROM sqlite_master") == 0) {
+            Execute(pDb, kStoreSchemaSql);
+            Execute(pDb, ("PRAGMA application_id = " + std::to_string(kStoreApplicationId) +
+                          "; PRAGMA user_version = " + std::to_string(kStoreSchemaVersion))
+                             .c_str());
+        }
+        Execute(pDb, "COMMIT");
+    }
+    // Version 1 is the first: no older layout to migrate yet (docs/store.md says how one is).
+    if (mode == Mode::kSave) {
+        // Readers never wait for a save, and a save appends to the log rather than rewriting
+        // pages in place. journal_mode is kept in the file; setting it again is a no-op.
+        CStatement wal(pDb, "PRAGMA journal_mode = WAL");
+        wal.Step();
+        Execute(pDb, "PRAGMA synchronous = FULL");
+        // A save writes every row of a run in one transaction: room for its pages, so that
+        // they are not written out to the log and read back while it goes.
+        Execute(pDb, "PRAGMA cache_size = -65536");
+    }
+    return true;
 }
 
 CRunStore::~CRunStore() {

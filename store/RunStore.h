@@ -124,6 +124,9 @@ public:
 
 private:
     explicit CRunStore(sqlite3* pDb) : m_pDb(pDb) {}
+    // Checks that the file is ours (making the tables in an empty one) and sets the connection
+    // up; false with `error` set when the file is not for us.
+    static bool Prepare(sqlite3* pDb, Mode mode, StoreError& error);
     void SaveInTransaction(const RunToSave& run, std::int64_t& nRunId);
 
     sqlite3* m_pDb;

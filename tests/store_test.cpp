@@ -164,12 +164,13 @@ std::string Contents(const fs::path& db) {
     return text;
 }
 
-std::string IntegrityCheck(const fs::path& db) {
+// What a pragma answers on the file, its rows run together.
+std::string Pragma(const fs::path& db, const char* szPragma) {
     sqlite3* pDb = nullptr;
     std::string text;
     if (sqlite3_open_v2(db.c_str(), &pDb, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* pStmt = nullptr;
-        if (sqlite3_prepare_v2(pDb, "PRAGMA integrity_check", -1, &pStmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(pDb, szPragma, -1, &pStmt, nullptr) == SQLITE_OK) {
             while (sqlite3_step(pStmt) == SQLITE_ROW)
                 text += reinterpret_cast<const char*>(sqlite3_column_text(pStmt, 0));
         }
@@ -177,6 +178,10 @@ std::string IntegrityCheck(const fs::path& db) {
     }
     sqlite3_close(pDb);
     return text;
+}
+
+std::string IntegrityCheck(const fs::path& db) {
+    return Pragma(db, "PRAGMA integrity_check");
 }
 
 class Store : public testing::Test {
@@ -695,6 +700,53 @@ TEST_F(Store, FourProcessesSavingAtOnceLoseNothing) {
     EXPECT_EQ(IntegrityCheck(m_db), "ok");
 }
 
+// The last of several processes to open a new database meets the others there: one may hold the
+// write lock (making the tables) while this one switches the file to WAL. SQLite then answers
+// busy at once, without waiting, as a read cannot become a write beside another writer; the open
+// must wait its turn instead of failing. Here a second connection holds the write lock on a file
+// of ours that is not in WAL yet, and lets it go when the opener starts its switch a second time.
+struct HeldWriteLock {
+    sqlite3* pHolder = nullptr;
+    int nSwitches = 0;
+};
+HeldWriteLock g_held;
+
+int ReleaseOnSecondSwitch(unsigned, void*, void* pStmt, void*) {
+    const char* szSql = sqlite3_sql(static_cast<sqlite3_stmt*>(pStmt));
+    if (szSql != nullptr &&
+        std::string_view(szSql).find("journal_mode") != std::string_view::npos &&
+        ++g_held.nSwitches == 2) {
+        sqlite3_exec(g_held.pHolder, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return 0;
+}
+
+int WatchSwitches(sqlite3* pDb, const char**, const sqlite3_api_routines*) {
+    if (pDb != g_held.pHolder)
+        sqlite3_trace_v2(pDb, SQLITE_TRACE_STMT, ReleaseOnSecondSwitch, nullptr);
+    return SQLITE_OK;
+}
+
+TEST_F(Store, AnOpenThatMeetsAnotherWriterWaitsForItInsteadOfFailing) {
+    StoreError error;
+    ASSERT_TRUE(CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error)) << error.strMessage;
+    ASSERT_EQ(sqlite3_open(m_db.c_str(), &g_held.pHolder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(g_held.pHolder, "PRAGMA journal_mode = DELETE; BEGIN IMMEDIATE", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    g_held.nSwitches = 0;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(WatchSwitches));
+    auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+    sqlite3_reset_auto_extension();
+    EXPECT_TRUE(pStore) << error.strMessage;
+    EXPECT_EQ(g_held.nSwitches, 2);  // refused once, then taken once the writer was done
+    EXPECT_NE(sqlite3_get_autocommit(g_held.pHolder), 0);
+    sqlite3_close(g_held.pHolder);
+    g_held = {};
+    pStore.reset();
+    EXPECT_EQ(Pragma(m_db, "PRAGMA journal_mode"), "wal");
+}
+
 TEST_F(Store, ASaveThatCannotBeWrittenFailsWithStatus3AndChangesNothing) {
     const fs::path small = Generate("small.log", {"--seed", "5", "--lines", "50"});
     ASSERT_EQ(Save({small.string()}).nExit, 0);
@@ -994,6 +1046,8 @@ TEST(StoreSchema, TheDocumentedSchemaIsTheOneTheStoreCreates) {
         return text;
     };
     EXPECT_EQ(schema(dir / "doc.db"), schema(dir / "ours.db"));
+    // A new database of ours has larger pages than SQLite's default (docs/store.md says why).
+    EXPECT_EQ(Pragma(dir / "ours.db", "PRAGMA page_size"), "16384");
     fs::remove_all(dir);
 }
 
