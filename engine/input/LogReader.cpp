@@ -212,8 +212,8 @@ void CLogReader::SplitBlock(Block& block) const {
     const bool bLarge = block.nLineBytes >= kBlockSize / 2;
     if (bLarge && block.vecRecords.capacity() < kHugePageBytes / sizeof(LineRecord))
         block.vecRecords.reserve(kHugePageBytes / sizeof(LineRecord));
-    if (bLarge && m_pFields != nullptr &&
-        block.vecFields.size() < kHugePageBytes / sizeof(LineFields))
+    const bool bKeepFields = m_pFields != nullptr && m_pFields->KeepsFields();
+    if (bLarge && bKeepFields && block.vecFields.size() < kHugePageBytes / sizeof(LineFields))
         block.vecFields.resize(kHugePageBytes / sizeof(LineFields));
     block.vecRecords.clear();
     if (block.bOverlongFirst) {
@@ -225,9 +225,10 @@ void CLogReader::SplitBlock(Block& block) const {
     if (m_pFields == nullptr) {
         AppendLineRecords(lines, block.vecRecords);
     } else {
-        AppendLineRecords(lines, block.vecRecords, *m_pFields, block.vecFields);
+        block.marks.Clear();
+        AppendLineRecords(lines, block.vecRecords, *m_pFields, block.vecFields, block.marks);
         // An overlong line alone has fields too, if never read.
-        if (block.vecFields.size() < block.vecRecords.size())
+        if (bKeepFields && block.vecFields.size() < block.vecRecords.size())
             block.vecFields.resize(block.vecRecords.size());
     }
     FindTimeSpan(lines, block.span);
@@ -266,7 +267,9 @@ LineFields& FieldsOf(LineFieldsList& fields, std::size_t n) {
 template <bool kFields>
 [[gnu::always_inline]] inline void AppendRecords(std::string_view lines, LineRecords& records,
                                                  const CFieldReader* pReader,
-                                                 LineFieldsList* pFields) {
+                                                 LineFieldsList* pFields, CBlockMarks* pMarks) {
+    const bool bKeepFields = kFields && pReader->KeepsFields();
+    LineFields lineFields;  // where a line's fields are read when they are not kept
     const std::size_t nFirst = records.size();
     const char* const pEnd = lines.data() + lines.size();
     for (const char* p = lines.data(); p < pEnd;) {
@@ -280,10 +283,14 @@ template <bool kFields>
         record.nLength = line.size();
         if constexpr (kFields) {
             LineMarks marks;
-            LineFields& fields = FieldsOf(*pFields, records.size() - 1);
+            const std::size_t nLine = records.size() - 1;
+            LineFields& fields = bKeepFields ? FieldsOf(*pFields, nLine) : lineFields;
             record.bWellFormed =
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed, marks);
-            if (record.bWellFormed) pReader->Read(line, record.parsed, marks, fields);
+            if (record.bWellFormed) {
+                pReader->Read(line, record.parsed, marks, fields);
+                pReader->Note(nLine, fields, *pMarks);
+            }
         } else {
             record.bWellFormed =
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed);
@@ -308,12 +315,12 @@ template <bool kFields>
 }  // namespace
 
 void AppendLineRecords(std::string_view lines, LineRecords& records) {
-    AppendRecords<false>(lines, records, nullptr, nullptr);
+    AppendRecords<false>(lines, records, nullptr, nullptr, nullptr);
 }
 
 void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
-                       LineFieldsList& fields) {
-    AppendRecords<true>(lines, records, &reader, &fields);
+                       LineFieldsList& fields, CBlockMarks& marks) {
+    AppendRecords<true>(lines, records, &reader, &fields, &marks);
 }
 
 void FindTimeSpan(std::string_view lines, LogTimeSpan& span) {

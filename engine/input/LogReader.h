@@ -41,11 +41,12 @@ using LineFieldsList = std::vector<LineFields, CZeroedAllocator<LineFields>>;
 // `records`. A short host is copied into its record, which the records' vector therefore must not
 // outgrow: a host view stays valid until the vector next changes.
 void AppendLineRecords(std::string_view lines, LineRecords& records);
-// The same, also reading each well-formed line's fields into `fields`: fields[i] belongs to
-// records[i]. The vector is at least as long as the records and never shrinks; a malformed
+// The same, also reading each well-formed line's fields: into `marks` what the filter and the
+// time panel need, and, when the reader KeepsFields, into `fields`: fields[i] belongs to
+// records[i]. That vector is then at least as long as the records and never shrinks; a malformed
 // line's fields are left as they are.
 void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
-                       LineFieldsList& fields);
+                       LineFieldsList& fields, CBlockMarks& marks);
 // The first and last readable time of the well-formed lines in `lines`, as `span` (which is
 // reset). Reads lines from the front up to the first readable time and from the back down to
 // the last one, so a block usually costs two lines.
@@ -74,8 +75,10 @@ public:
         std::size_t nOverlongLength = 0;
         LineRecords vecRecords;
         // With fields to read (see the constructor): vecFields[i] holds those of vecRecords[i]
-        // (the vector may be longer: it keeps its size from block to block).
+        // when the reader KeepsFields (the vector may be longer: it keeps its size from block to
+        // block), and marks what the filter and the time panel need of them.
         LineFieldsList vecFields;
+        CBlockMarks marks;
         // The first and last readable time of the block's well-formed lines.
         LogTimeSpan span;
         // Which of the run's logs the lines are from (0 for the first): a block never holds

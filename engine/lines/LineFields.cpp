@@ -58,6 +58,7 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
     : m_filter(options),
       m_bPanels((options.nPanels & kPanelAll) != 0),
       m_bTime((options.nPanels & kPanelTime) != 0 || m_filter.NeedsTime()),
+      m_bTimePanel((options.nPanels & kPanelTime) != 0),
       m_bRequest((options.nPanels & (kPanelPaths | kPanelErrors)) != 0),
       m_bReferrerAgent((options.nPanels & (kPanelReferrers | kPanelAgents)) != 0),
       m_bKeepQuery(options.bKeepQuery),
@@ -91,6 +92,18 @@ void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const L
         if ((m_nPanels & kPanelReferrers) != 0) fields.nReferrerHash = HashBytes(fields.referrer);
         if ((m_nPanels & kPanelAgents) != 0) fields.nAgentHash = HashBytes(fields.agent);
     }
+}
+
+void CBlockMarks::LeaveOut(std::size_t nLine) {
+    if ((nLine >> 6) >= m_vecLeftOut.size()) m_vecLeftOut.resize((nLine >> 6) + 1);
+    m_vecLeftOut[nLine >> 6] |= std::uint64_t{1} << (nLine & 63);
+}
+
+void CBlockMarks::AddMinute(std::size_t nLine, bool bTime, const LogTime& time) {
+    LogTime minute;
+    if (bTime)
+        minute = {time.nLocalSeconds - FloorMod(time.nLocalSeconds, 60), time.nOffsetMinutes};
+    m_vecMinutes.push_back({nLine, bTime, minute});
 }
 
 }  // namespace quelbrin

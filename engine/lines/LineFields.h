@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/lines/LineFilter.h"
 #include "engine/lines/LogTime.h"
@@ -31,6 +32,51 @@ struct LineFields {
     std::uint64_t nAgentHash = 0;
 };
 
+// Where the counted lines of a block enter a new minute (or lose their time): the time panel's
+// row changes there only, so counting looks a minute up once per change, not once per line.
+struct MinuteMark {
+    std::size_t nLine = 0;  // the line's index in its block
+    bool bTime = false;     // false: from here on the lines have no readable time
+    LogTime minute;         // the minute's start, with its offset
+};
+
+// What counting needs to know of a block's lines for the filter and the time panel, kept beside
+// the records so that it reads no LineFields for them: which lines the filter leaves out (a bit
+// each) and where the minute changes. The keyed panels still read LineFields.
+class CBlockMarks {
+public:
+    void Clear() noexcept {
+        m_vecLeftOut.clear();
+        m_vecMinutes.clear();
+    }
+    bool IsLeftOut(std::size_t nLine) const noexcept {
+        return (nLine >> 6) < m_vecLeftOut.size() &&
+               ((m_vecLeftOut[nLine >> 6] >> (nLine & 63)) & 1) != 0;
+    }
+    const std::vector<MinuteMark>& Minutes() const noexcept { return m_vecMinutes; }
+
+    void LeaveOut(std::size_t nLine);
+    // Marks the counted line nLine's minute if it differs from that of the counted line before.
+    void NoteMinute(std::size_t nLine, bool bTime, const LogTime& time) {
+        if (!m_vecMinutes.empty()) {
+            // Most lines fall in the minute of the line before: no division for them.
+            const MinuteMark& last = m_vecMinutes.back();
+            if (!bTime && !last.bTime) return;
+            const std::int64_t nInto = time.nLocalSeconds - last.minute.nLocalSeconds;
+            if (bTime && last.bTime && nInto >= 0 && nInto < 60 &&
+                time.nOffsetMinutes == last.minute.nOffsetMinutes)
+                return;
+        }
+        AddMinute(nLine, bTime, time);
+    }
+
+private:
+    void AddMinute(std::size_t nLine, bool bTime, const LogTime& time);
+
+    std::vector<std::uint64_t> m_vecLeftOut;
+    std::vector<MinuteMark> m_vecMinutes;
+};
+
 // Reads the fields a run needs from lines the splitter has taken apart: the timestamp between
 // the first '[' and the first ']'; method and path from the request (up to its first space, then
 // up to the next space or its end; a request without a space is all path); the referrer and the
@@ -44,17 +90,28 @@ public:
     // Whether a run with these options counts more than the host and status tables: then every
     // line takes the panels' way (the host-by-status panel reads no field but counts there).
     bool IsNeeded() const noexcept { return m_bPanels || m_filter.IsActive(); }
-    bool ReadsTime() const noexcept { return m_bTime; }
+    // Whether counting reads a LineFields per line: for the panels keyed by the request, the
+    // referrer or the agent. The filter and the time panel go by CBlockMarks.
+    bool KeepsFields() const noexcept { return (m_nPanels & kPanelsKeyed) != 0; }
     const CLineFilter& Filter() const noexcept { return m_filter; }
 
     // The fields of a well-formed line, its delimiters as SplitLogLine found them.
     void Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
               LineFields& fields) const noexcept;
+    // Notes in `block` what counting needs of the well-formed line nLine, whose fields Read set.
+    void Note(std::size_t nLine, const LineFields& fields, CBlockMarks& block) const {
+        if (!fields.bMatches) {
+            block.LeaveOut(nLine);
+        } else if (m_bTimePanel) {
+            block.NoteMinute(nLine, fields.bTime, fields.time);
+        }
+    }
 
 private:
     CLineFilter m_filter;
     bool m_bPanels = false;
     bool m_bTime = false;
+    bool m_bTimePanel = false;
     bool m_bRequest = false;
     bool m_bReferrerAgent = false;
     bool m_bKeepQuery = false;

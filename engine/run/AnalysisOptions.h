@@ -16,6 +16,8 @@ enum Panel : unsigned {
     kPanelAgents = 1U << 4,     // user agent: hits and bytes
     kPanelHostStatus = 1U << 5,  // per host: the counts of each status class
     kPanelAll = (1U << 6) - 1,
+    // The panels keyed by fields of the line (request, referrer, agent).
+    kPanelsKeyed = kPanelPaths | kPanelErrors | kPanelReferrers | kPanelAgents,
 };
 
 // The size of a time bucket. kAuto takes the finest of minute, hour and day that gives at most

@@ -46,10 +46,13 @@ template <bool kFields>
     // Compressed text is longer than its file: its progress is how far into the file it is.
     const std::int64_t nCompressedOffset = block.nCompressedOffset;
     const CPanelPrefetch prefetchPanels(doc.m_panels);
+    const bool bKeyed = kFields && (doc.m_panels.Asked() & kPanelsKeyed) != 0;
+    const std::vector<MinuteMark>& vecMinutes = block.marks.Minutes();
+    std::size_t nNextMinute = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         PrefetchHosts(doc.m_mapHosts, records, i);
         if constexpr (kFields) {
-            prefetchPanels(block.vecFields, i, records.size());
+            if (bKeyed) prefetchPanels(block.vecFields, i, records.size());
             prefetchPanels.HostClasses(doc.m_mapHosts, records, i);
         }
         if (doc.m_bStop.load(std::memory_order_relaxed)) return false;
@@ -57,8 +60,11 @@ template <bool kFields>
         sum += static_cast<std::int64_t>(record.nLength);
         ++n;
         if constexpr (kFields) {
-            doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash,
-                          block.vecFields[i]);
+            CLogStatistics::MarkedLine marked{block.marks.IsLeftOut(i), nullptr,
+                                              bKeyed ? &block.vecFields[i] : nullptr};
+            if (nNextMinute < vecMinutes.size() && vecMinutes[nNextMinute].nLine == i)
+                marked.pNewMinute = &vecMinutes[nNextMinute++];
+            doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash, marked);
         } else {
             doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
         }

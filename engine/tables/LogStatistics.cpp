@@ -16,14 +16,14 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// The first space (where the host ends), the first closing bracket and whether an opening bracket
-// comes before it, in one pass over the line's start: the three lie within its first few dozen
+// The first space (where the host ends), the first closing bracket and the first opening bracket
+// before it, in one pass over the line's start: the three lie within its first few dozen
 // bytes, where three searches from the start read the same bytes up to three times.
 struct LineHead {
     std::size_t nSpace = npos;
     std::size_t nClose = npos;
+    std::size_t nOpen = npos;
     std::size_t nRead = 0;  // bytes looked at: all of them for ' ' and '[', up to nClose for ']'
-    bool bOpen = false;
 };
 
 LineHead ReadLineHead(std::string_view line) noexcept {
@@ -42,9 +42,11 @@ LineHead ReadLineHead(std::string_view line) noexcept {
         };
         const unsigned nSpaces = mask(space);
         const unsigned nCloses = mask(close);
+        const unsigned nOpens = mask(open);
         if (head.nSpace == npos && nSpaces != 0)
             head.nSpace = i + static_cast<std::size_t>(__builtin_ctz(nSpaces));
-        head.bOpen = head.bOpen | (mask(open) != 0);
+        if (head.nOpen == npos && nOpens != 0)
+            head.nOpen = i + static_cast<std::size_t>(__builtin_ctz(nOpens));
         if (nCloses != 0) {
             head.nClose = i + static_cast<std::size_t>(__builtin_ctz(nCloses));
             head.nRead = i + 16;
@@ -55,7 +57,7 @@ LineHead ReadLineHead(std::string_view line) noexcept {
     for (; i < nSize; ++i) {
         const char c = pData[i];
         if (c == ' ' && head.nSpace == npos) head.nSpace = i;
-        head.bOpen = head.bOpen | (c == '[');
+        if (c == '[' && head.nOpen == npos) head.nOpen = i;
         if (c == ']') {
             head.nClose = i;
             head.nRead = i + 1;
@@ -85,13 +87,8 @@ template <bool kMarks>
     if (rb == npos) return false;
     const std::size_t s1 = head.nSpace != npos ? head.nSpace : FindByte(line, ' ', head.nRead);
     if (s1 == npos) return false;
-    std::size_t lb = npos;
-    if constexpr (kMarks) {
-        lb = FindByte(line, '[', 0);
-        if (lb == npos) return false;
-    } else {
-        if (!head.bOpen && FindByte(line, '[', head.nRead) == npos) return false;
-    }
+    const std::size_t lb = head.nOpen != npos ? head.nOpen : FindByte(line, '[', head.nRead);
+    if (lb == npos) return false;
     const std::size_t q1 = FindByte(line, '"', rb);
     if (q1 == npos) return false;
     const std::size_t q2 = FindClosingQuote(line, q1);
@@ -156,27 +153,49 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
 
 int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                               std::uint64_t nHostHash, const LineFields& fields) {
-    if (bWellFormed && !fields.bMatches) {
+    MinuteMark minute;
+    if (bWellFormed && fields.bTime) {
+        minute.bTime = true;
+        minute.minute = {fields.time.nLocalSeconds - FloorMod(fields.time.nLocalSeconds, 60),
+                         fields.time.nOffsetMinutes};
+    }
+    return CountLine(nLine, bWellFormed, parsed, nHostHash,
+                     MarkedLine{bWellFormed && !fields.bMatches, &minute, &fields});
+}
+
+int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                              std::uint64_t nHostHash, const MarkedLine& marked) {
+    if (bWellFormed && marked.bLeftOut) {
         ++m_nFiltered;
         return 0;
     }
     if (CountLine(nLine, bWellFormed, parsed, nHostHash) == 0) return 0;
-    CountPanels(parsed, fields, m_nLastEntry);
+    CountPanels(parsed, marked, m_nLastEntry);
     return 1;
 }
 
-void CLogStatistics::CountPanels(const ParsedLine& parsed, const LineFields& fields,
+void CLogStatistics::CountPanels(const ParsedLine& parsed, const MarkedLine& marked,
                                  std::uint32_t nHostEntry) {
     const unsigned nAsked = m_panels.m_nAsked;
     const StatusClass statusClass = ClassOf(parsed.nStatus);
     const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
     if ((nAsked & kPanelTime) != 0) {
-        if (fields.bTime) {
-            m_panels.m_time.Add(fields.time, nBytes, statusClass);
-        } else {
-            m_panels.m_time.AddNoTime();
-        }
+        if (marked.pNewMinute != nullptr)
+            m_panels.m_time.SetMinute(marked.pNewMinute->bTime, marked.pNewMinute->minute);
+        m_panels.m_time.Add(nBytes, statusClass);
     }
+    if (marked.pFields != nullptr) CountKeyedPanels(parsed, *marked.pFields, nBytes);
+    if ((nAsked & kPanelHostStatus) != 0) {
+        // Hosts are numbered as they arrive, so a new one is always the next.
+        if (nHostEntry >= m_panels.m_vecHostClasses.size())
+            m_panels.m_vecHostClasses.resize(std::size_t{nHostEntry} + 1);
+        ++m_panels.m_vecHostClasses[nHostEntry][statusClass];
+    }
+}
+
+void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const LineFields& fields,
+                                      std::int64_t nBytes) {
+    const unsigned nAsked = m_panels.m_nAsked;
     if ((nAsked & kPanelPaths) != 0) {
         std::string_view key = fields.pathKey;
         std::uint64_t nHash = fields.nPathHash;
@@ -209,12 +228,6 @@ void CLogStatistics::CountPanels(const ParsedLine& parsed, const LineFields& fie
             *m_panels.m_tableAgents.FindOrInsert(fields.agent, fields.nAgentHash).pCounts;
         ++counts.nHits;
         counts.nBytes += nBytes;
-    }
-    if ((nAsked & kPanelHostStatus) != 0) {
-        // Hosts are numbered as they arrive, so a new one is always the next.
-        if (nHostEntry >= m_panels.m_vecHostClasses.size())
-            m_panels.m_vecHostClasses.resize(std::size_t{nHostEntry} + 1);
-        ++m_panels.m_vecHostClasses[nHostEntry][statusClass];
     }
 }
 

@@ -38,6 +38,17 @@ public:
     // only, and 0 returned.
     int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                   std::uint64_t nHostHash, const LineFields& fields);
+    // The same for a line of a run's block, from what the splitting side noted of it (see
+    // CBlockMarks): whether the filter leaves it out, the minute mark that starts at it (null
+    // when its minute is that of the counted line before), and its fields (null when no panel
+    // keyed by them is asked).
+    struct MarkedLine {
+        bool bLeftOut = false;
+        const MinuteMark* pNewMinute = nullptr;
+        const LineFields* pFields = nullptr;
+    };
+    int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                  std::uint64_t nHostHash, const MarkedLine& marked);
 
     // Gives back the lookup indexes of the host and panel tables once the statistics are only
     // read (a report of a million paths holds some 30 MB in them); counting again rebuilds them.
@@ -62,7 +73,8 @@ public:
     std::vector<LogTimeSpan> m_vecLogSpans;
 
 private:
-    void CountPanels(const ParsedLine& parsed, const LineFields& fields, std::uint32_t nHostEntry);
+    void CountPanels(const ParsedLine& parsed, const MarkedLine& marked, std::uint32_t nHostEntry);
+    void CountKeyedPanels(const ParsedLine& parsed, const LineFields& fields, std::int64_t nBytes);
 
     AnalysisOptions m_options;
     CFieldReader m_fieldReader;  // for ParseLine

@@ -75,12 +75,12 @@ TimeRow& CTimePanel::MinuteRow(std::int64_t nMinuteStart, std::int32_t nOffsetMi
     return m_vecMinutes[slot.nRow];
 }
 
-void CTimePanel::Add(const LogTime& time, std::int64_t nSize, StatusClass statusClass) {
-    TimeRow& row =
-        MinuteRow(time.nLocalSeconds - FloorMod(time.nLocalSeconds, kMinute), time.nOffsetMinutes);
-    ++row.nRequests;
-    if (nSize > 0) row.nBytes += nSize;
-    ++row.classes[statusClass];
+void CTimePanel::SetMinute(bool bTime, const LogTime& minute) {
+    m_nCurrentRow = kNoRow;
+    if (bTime) {
+        MinuteRow(minute.nLocalSeconds, minute.nOffsetMinutes);
+        m_nCurrentRow = m_nLastMinute;
+    }
 }
 
 void CTimePanel::AddMinuteRow(const TimeRow& minute) {
@@ -161,6 +161,7 @@ void CTimePanel::clear() {
     m_vecMinutes = {};
     m_vecMinuteSlots = {};
     m_nLastMinute = 0;
+    m_nCurrentRow = kNoRow;
     m_nNoTime = 0;
 }
 

@@ -53,10 +53,20 @@ public:
     bool empty() const noexcept;
     void clear();
 
-    // Counting, one request at a time: at a readable time, with its size (a negative one adds
-    // no bytes) and status class; or without one.
-    void Add(const LogTime& time, std::int64_t nSize, StatusClass statusClass);
-    void AddNoTime() noexcept { ++m_nNoTime; }
+    // Counting a run's requests in order: the minute of the requests that follow (a minute's
+    // start with its offset; bTime false: they have no readable time), then each request with
+    // its size (a negative one adds no bytes) and status class.
+    void SetMinute(bool bTime, const LogTime& minute);
+    void Add(std::int64_t nSize, StatusClass statusClass) noexcept {
+        if (m_nCurrentRow == kNoRow) {
+            ++m_nNoTime;
+            return;
+        }
+        TimeRow& row = m_vecMinutes[m_nCurrentRow];
+        ++row.nRequests;
+        if (nSize > 0) row.nBytes += nSize;
+        ++row.classes[statusClass];
+    }
     // Adding up saved runs: a minute's row added whole (to the row of the same minute and
     // offset), and lines without a time.
     void AddMinuteRow(const TimeRow& minute);
@@ -82,6 +92,9 @@ private:
     std::vector<MinuteSlot, CZeroedAllocator<MinuteSlot>> m_vecMinuteSlots;
     std::size_t FindMinuteSlot(std::uint64_t nKey) const noexcept;
     std::uint32_t m_nLastMinute = 0;
+    // The row Add counts in, as SetMinute chose it.
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+    std::uint32_t m_nCurrentRow = kNoRow;
     std::uint64_t m_nNoTime = 0;
 };
 
