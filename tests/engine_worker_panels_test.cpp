@@ -91,9 +91,13 @@ TEST_F(WorkerPanelsTest, TheWorkerCountsAsParseLineDoesAcrossBlocks) {
     hostOnly.vecHosts = {"10.0.1.0/24"};
     AnalysisOptions timeOnly;
     timeOnly.nPanels = kPanelTime;
+    // The time panel beside a filter, with no panel that keeps the lines' fields.
+    AnalysisOptions timeFiltered = timeOnly;
+    timeFiltered.vecStatuses = {"3xx"};
+    ASSERT_TRUE(ParseTimeBound("2024-03-03T12:00+01:00", timeFiltered.until.emplace()));
     AnalysisOptions all;
     all.nPanels = kPanelAll;
-    for (const AnalysisOptions& options : {all, filtered, hostOnly, timeOnly}) {
+    for (const AnalysisOptions& options : {all, filtered, hostOnly, timeOnly, timeFiltered}) {
         CLogStatistics expected;
         expected.SetAnalysisOptions(options);
         std::int64_t n = 0;
