@@ -16,14 +16,14 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// The first space (where the host ends), the first closing bracket and the first opening bracket
-// before it, in one pass over the line's start: the three lie within its first few dozen
+// The first space (where the host ends), the first closing bracket and whether an opening bracket
+// comes before it, in one pass over the line's start: the three lie within its first few dozen
 // bytes, where three searches from the start read the same bytes up to three times.
 struct LineHead {
     std::size_t nSpace = npos;
     std::size_t nClose = npos;
-    std::size_t nOpen = npos;
     std::size_t nRead = 0;  // bytes looked at: all of them for ' ' and '[', up to nClose for ']'
+    bool bOpen = false;
 };
 
 LineHead ReadLineHead(std::string_view line) noexcept {
@@ -42,11 +42,9 @@ LineHead ReadLineHead(std::string_view line) noexcept {
         };
         const unsigned nSpaces = mask(space);
         const unsigned nCloses = mask(close);
-        const unsigned nOpens = mask(open);
         if (head.nSpace == npos && nSpaces != 0)
             head.nSpace = i + static_cast<std::size_t>(__builtin_ctz(nSpaces));
-        if (head.nOpen == npos && nOpens != 0)
-            head.nOpen = i + static_cast<std::size_t>(__builtin_ctz(nOpens));
+        head.bOpen = head.bOpen | (mask(open) != 0);
         if (nCloses != 0) {
             head.nClose = i + static_cast<std::size_t>(__builtin_ctz(nCloses));
             head.nRead = i + 16;
@@ -57,7 +55,7 @@ LineHead ReadLineHead(std::string_view line) noexcept {
     for (; i < nSize; ++i) {
         const char c = pData[i];
         if (c == ' ' && head.nSpace == npos) head.nSpace = i;
-        if (c == '[' && head.nOpen == npos) head.nOpen = i;
+        head.bOpen = head.bOpen | (c == '[');
         if (c == ']') {
             head.nClose = i;
             head.nRead = i + 1;
@@ -87,8 +85,13 @@ template <bool kMarks>
     if (rb == npos) return false;
     const std::size_t s1 = head.nSpace != npos ? head.nSpace : FindByte(line, ' ', head.nRead);
     if (s1 == npos) return false;
-    const std::size_t lb = head.nOpen != npos ? head.nOpen : FindByte(line, '[', head.nRead);
-    if (lb == npos) return false;
+    std::size_t lb = npos;
+    if constexpr (kMarks) {
+        lb = FindByte(line, '[', 0);
+        if (lb == npos) return false;
+    } else {
+        if (!head.bOpen && FindByte(line, '[', head.nRead) == npos) return false;
+    }
     const std::size_t q1 = FindByte(line, '"', rb);
     if (q1 == npos) return false;
     const std::size_t q2 = FindClosingQuote(line, q1);
