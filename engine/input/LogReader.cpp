@@ -213,8 +213,8 @@ void CLogReader::SplitBlock(Block& block) const {
     if (bLarge && block.vecRecords.capacity() < kHugePageBytes / sizeof(LineRecord))
         block.vecRecords.reserve(kHugePageBytes / sizeof(LineRecord));
     const bool bKeepFields = m_pFields != nullptr && m_pFields->KeepsFields();
-    if (bLarge && bKeepFields && block.vecFields.size() < kHugePageBytes / sizeof(LineFields))
-        block.vecFields.resize(kHugePageBytes / sizeof(LineFields));
+    if (bLarge && bKeepFields && block.vecFields.size() < kHugePageBytes / sizeof(KeyedFields))
+        block.vecFields.resize(kHugePageBytes / sizeof(KeyedFields));
     block.vecRecords.clear();
     if (block.bOverlongFirst) {
         LineRecord& record = block.vecRecords.emplace_back();
@@ -255,10 +255,10 @@ bool LineTime(std::string_view line, std::size_t nReadable, LogTime& time) {
            ParseLogTime(line.substr(marks.nOpen + 1, marks.nClose - marks.nOpen - 1), time);
 }
 
-// The fields of record n. The vector only grows, and a block's vector serves block after block:
-// zeroing a hundred bytes per line cost more than reading the time. Read sets every field that
-// counting goes on to read, so what an earlier block left behind is never seen.
-LineFields& FieldsOf(LineFieldsList& fields, std::size_t n) {
+// The keyed fields of record n. The vector only grows, and a block's vector serves block after
+// block: zeroing it per block cost more than reading the time. A well-formed line's are always
+// written, so what an earlier block left behind is never seen.
+KeyedFields& FieldsOf(KeyedFieldsList& fields, std::size_t n) {
     if (n >= fields.size()) fields.resize(std::max<std::size_t>(2 * n, 1024));
     return fields[n];
 }
@@ -267,9 +267,9 @@ LineFields& FieldsOf(LineFieldsList& fields, std::size_t n) {
 template <bool kFields>
 [[gnu::always_inline]] inline void AppendRecords(std::string_view lines, LineRecords& records,
                                                  const CFieldReader* pReader,
-                                                 LineFieldsList* pFields, CBlockMarks* pMarks) {
+                                                 KeyedFieldsList* pFields, CBlockMarks* pMarks) {
     const bool bKeepFields = kFields && pReader->KeepsFields();
-    LineFields lineFields;  // where a line's fields are read when they are not kept
+    LineFields fields;  // the line's, read here; those of the keyed panels are kept compact
     const std::size_t nFirst = records.size();
     const char* const pEnd = lines.data() + lines.size();
     for (const char* p = lines.data(); p < pEnd;) {
@@ -284,12 +284,12 @@ template <bool kFields>
         if constexpr (kFields) {
             LineMarks marks;
             const std::size_t nLine = records.size() - 1;
-            LineFields& fields = bKeepFields ? FieldsOf(*pFields, nLine) : lineFields;
             record.bWellFormed =
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed, marks);
             if (record.bWellFormed) {
                 pReader->Read(line, record.parsed, marks, fields);
                 pReader->Note(nLine, fields, *pMarks);
+                if (bKeepFields) FieldsOf(*pFields, nLine) = KeyedFields(fields);
             }
         } else {
             record.bWellFormed =
@@ -319,7 +319,7 @@ void AppendLineRecords(std::string_view lines, LineRecords& records) {
 }
 
 void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
-                       LineFieldsList& fields, CBlockMarks& marks) {
+                       KeyedFieldsList& fields, CBlockMarks& marks) {
     AppendRecords<true>(lines, records, &reader, &fields, &marks);
 }
 

@@ -35,7 +35,7 @@ struct LineRecord {
 // A block's records and fields. They come from huge pages: a block's are over a megabyte, and
 // in 4 KiB pages the first touch of each page cost as much as splitting a tenth of the log.
 using LineRecords = std::vector<LineRecord, CZeroedAllocator<LineRecord>>;
-using LineFieldsList = std::vector<LineFields, CZeroedAllocator<LineFields>>;
+using KeyedFieldsList = std::vector<KeyedFields, CZeroedAllocator<KeyedFields>>;
 
 // Splits `lines` (whole lines, the last one possibly without its LF) into records appended to
 // `records`. A short host is copied into its record, which the records' vector therefore must not
@@ -46,7 +46,7 @@ void AppendLineRecords(std::string_view lines, LineRecords& records);
 // records[i]. That vector is then at least as long as the records and never shrinks; a malformed
 // line's fields are left as they are.
 void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
-                       LineFieldsList& fields, CBlockMarks& marks);
+                       KeyedFieldsList& fields, CBlockMarks& marks);
 // The first and last readable time of the well-formed lines in `lines`, as `span` (which is
 // reset). Reads lines from the front up to the first readable time and from the back down to
 // the last one, so a block usually costs two lines.
@@ -77,7 +77,7 @@ public:
         // With fields to read (see the constructor): vecFields[i] holds those of vecRecords[i]
         // when the reader KeepsFields (the vector may be longer: it keeps its size from block to
         // block), and marks what the filter and the time panel need of them.
-        LineFieldsList vecFields;
+        KeyedFieldsList vecFields;
         CBlockMarks marks;
         // The first and last readable time of the block's well-formed lines.
         LogTimeSpan span;

@@ -94,6 +94,25 @@ void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const L
     }
 }
 
+KeyedFields::KeyedFields(const LineFields& fields) noexcept
+    : nPathHash(fields.nPathHash),
+      nReferrerHash(fields.nReferrerHash),
+      nAgentHash(fields.nAgentHash),
+      m_pReferrer(fields.referrer.data()),
+      m_pAgent(fields.agent.data()),
+      m_nReferrer(static_cast<std::uint32_t>(fields.referrer.size())),
+      m_nAgent(static_cast<std::uint32_t>(fields.agent.size())) {
+    if (fields.method.empty()) {
+        m_pPath = fields.path.data();
+        m_nPath = static_cast<std::uint32_t>(fields.path.size());
+    } else {
+        // SplitRequest found the path one space after the method.
+        m_pPath = fields.method.data();
+        m_nMethod = static_cast<std::uint32_t>(fields.method.size());
+        m_nPath = static_cast<std::uint32_t>(fields.method.size() + 1 + fields.path.size());
+    }
+}
+
 void CBlockMarks::LeaveOut(std::size_t nLine) {
     if ((nLine >> 6) >= m_vecLeftOut.size()) m_vecLeftOut.resize((nLine >> 6) + 1);
     m_vecLeftOut[nLine >> 6] |= std::uint64_t{1} << (nLine & 63);

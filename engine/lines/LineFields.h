@@ -32,6 +32,46 @@ struct LineFields {
     std::uint64_t nAgentHash = 0;
 };
 
+// What the panels keyed by the line's fields count by, in one cache line: a block keeps one per
+// line, written where the line is split and read where it is counted, and a LineFields (two
+// cache lines) made that stream twice as long. Views point into the line, whose length (at most
+// the reader's line cap) fits 32 bits.
+struct KeyedFields {
+    KeyedFields() = default;
+    explicit KeyedFields(const LineFields& fields) noexcept;
+
+    // The paths panel's key "METHOD PATH" where the request holds it as one run of bytes (it has
+    // a method); empty otherwise, and counting builds the key itself.
+    std::string_view PathKey() const noexcept {
+        return m_nMethod == kNoMethod ? std::string_view{} : std::string_view(m_pPath, m_nPath);
+    }
+    std::string_view Method() const noexcept {
+        return m_nMethod == kNoMethod ? std::string_view{} : std::string_view(m_pPath, m_nMethod);
+    }
+    std::string_view Path() const noexcept {
+        return m_nMethod == kNoMethod
+                   ? std::string_view(m_pPath, m_nPath)
+                   : std::string_view(m_pPath + m_nMethod + 1, m_nPath - m_nMethod - 1);
+    }
+    std::string_view Referrer() const noexcept { return {m_pReferrer, m_nReferrer}; }
+    std::string_view Agent() const noexcept { return {m_pAgent, m_nAgent}; }
+
+    std::uint64_t nPathHash = 0;  // of PathKey(), as LineFields has it
+    std::uint64_t nReferrerHash = 0;
+    std::uint64_t nAgentHash = 0;
+
+private:
+    static constexpr std::uint32_t kNoMethod = UINT32_MAX;
+    const char* m_pPath = nullptr;  // "METHOD PATH", or the path alone without a method
+    const char* m_pReferrer = nullptr;
+    const char* m_pAgent = nullptr;
+    std::uint32_t m_nPath = 0;
+    std::uint32_t m_nMethod = kNoMethod;
+    std::uint32_t m_nReferrer = 0;
+    std::uint32_t m_nAgent = 0;
+};
+static_assert(sizeof(KeyedFields) <= 64);
+
 // Where the counted lines of a block enter a new minute (or lose their time): the time panel's
 // row changes there only, so counting looks a minute up once per change, not once per line.
 struct MinuteMark {
@@ -90,7 +130,7 @@ public:
     // Whether a run with these options counts more than the host and status tables: then every
     // line takes the panels' way (the host-by-status panel reads no field but counts there).
     bool IsNeeded() const noexcept { return m_bPanels || m_filter.IsActive(); }
-    // Whether counting reads a LineFields per line: for the panels keyed by the request, the
+    // Whether counting reads KeyedFields per line: for the panels keyed by the request, the
     // referrer or the agent. The filter and the time panel go by CBlockMarks.
     bool KeepsFields() const noexcept { return (m_nPanels & kPanelsKeyed) != 0; }
     const CLineFilter& Filter() const noexcept { return m_filter; }

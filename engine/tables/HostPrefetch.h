@@ -50,34 +50,34 @@ public:
     }
 
     // Before counting line i of n, whose fields are fields[i].
-    [[gnu::always_inline]] void operator()(const LineFieldsList& fields, std::size_t i,
+    [[gnu::always_inline]] void operator()(const KeyedFieldsList& fields, std::size_t i,
                                            std::size_t n) const noexcept {
         constexpr std::size_t kAhead = 4;
-        const LineFields* pSlots = i + 4 * kAhead < n ? &fields[i + 4 * kAhead] : nullptr;
-        const LineFields* pEntries = i + 2 * kAhead < n ? &fields[i + 2 * kAhead] : nullptr;
-        const LineFields* pKeys = i + kAhead < n ? &fields[i + kAhead] : nullptr;
+        const KeyedFields* pSlots = i + 4 * kAhead < n ? &fields[i + 4 * kAhead] : nullptr;
+        const KeyedFields* pEntries = i + 2 * kAhead < n ? &fields[i + 2 * kAhead] : nullptr;
+        const KeyedFields* pKeys = i + kAhead < n ? &fields[i + kAhead] : nullptr;
         // The key's bytes in the line too: the other core split it, so they are in its cache.
         const auto line = [](std::string_view key) {
             if (key.empty()) return;  // a path key not in the line, or a malformed line's
             __builtin_prefetch(key.data());
             __builtin_prefetch(key.data() + key.size() - 1);
         };
-        const auto ahead = [&](const CKeyedTable& table, std::uint64_t LineFields::*pHash) {
+        const auto ahead = [&](const CKeyedTable& table, std::uint64_t KeyedFields::*pHash) {
             if (pSlots != nullptr) table.Prefetch(pSlots->*pHash);
             if (pEntries != nullptr) table.PrefetchEntry(pEntries->*pHash);
             if (pKeys != nullptr) table.PrefetchLongKey(pKeys->*pHash);
         };
         if (m_bPaths) {
-            ahead(m_panels.m_tablePaths, &LineFields::nPathHash);
-            if (pKeys != nullptr) line(pKeys->pathKey);
+            ahead(m_panels.m_tablePaths, &KeyedFields::nPathHash);
+            if (pKeys != nullptr) line(pKeys->PathKey());
         }
         if (m_bReferrers) {
-            ahead(m_panels.m_tableReferrers, &LineFields::nReferrerHash);
-            if (pKeys != nullptr) line(pKeys->referrer);
+            ahead(m_panels.m_tableReferrers, &KeyedFields::nReferrerHash);
+            if (pKeys != nullptr) line(pKeys->Referrer());
         }
         if (m_bAgents) {
-            ahead(m_panels.m_tableAgents, &LineFields::nAgentHash);
-            if (pKeys != nullptr) line(pKeys->agent);
+            ahead(m_panels.m_tableAgents, &KeyedFields::nAgentHash);
+            if (pKeys != nullptr) line(pKeys->Agent());
         }
     }
 

@@ -162,8 +162,9 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
         minute.minute = {fields.time.nLocalSeconds - FloorMod(fields.time.nLocalSeconds, 60),
                          fields.time.nOffsetMinutes};
     }
+    const KeyedFields keyed(fields);
     return CountLine(nLine, bWellFormed, parsed, nHostHash,
-                     MarkedLine{bWellFormed && !fields.bMatches, &minute, &fields});
+                     MarkedLine{bWellFormed && !fields.bMatches, &minute, &keyed});
 }
 
 int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
@@ -196,17 +197,17 @@ void CLogStatistics::CountPanels(const ParsedLine& parsed, const MarkedLine& mar
     }
 }
 
-void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const LineFields& fields,
+void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const KeyedFields& fields,
                                       std::int64_t nBytes) {
     const unsigned nAsked = m_panels.m_nAsked;
     if ((nAsked & kPanelPaths) != 0) {
-        std::string_view key = fields.pathKey;
+        std::string_view key = fields.PathKey();
         std::uint64_t nHash = fields.nPathHash;
         if (key.empty()) {
             // A request without a method: its key is not in the line as it stands.
-            m_strKey.assign(fields.method);
+            m_strKey.assign(fields.Method());
             m_strKey += ' ';
-            m_strKey += fields.path;
+            m_strKey += fields.Path();
             key = m_strKey;
             nHash = HashBytes(key);
         }
@@ -217,18 +218,18 @@ void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const LineFields
     if ((nAsked & kPanelErrors) != 0 && parsed.nStatus >= 400) {
         m_strKey.assign(std::string_view(CDecimalText(std::int64_t{parsed.nStatus})));
         m_strKey += ' ';
-        m_strKey += fields.method;
+        m_strKey += fields.Method();
         m_strKey += ' ';
-        m_strKey += fields.path;
+        m_strKey += fields.Path();
         ++m_panels.m_tableErrors.FindOrInsert(m_strKey).pCounts->nHits;
     }
     if ((nAsked & kPanelReferrers) != 0) {
-        ++m_panels.m_tableReferrers.FindOrInsert(fields.referrer, fields.nReferrerHash)
+        ++m_panels.m_tableReferrers.FindOrInsert(fields.Referrer(), fields.nReferrerHash)
               .pCounts->nHits;
     }
     if ((nAsked & kPanelAgents) != 0) {
         HostCounts& counts =
-            *m_panels.m_tableAgents.FindOrInsert(fields.agent, fields.nAgentHash).pCounts;
+            *m_panels.m_tableAgents.FindOrInsert(fields.Agent(), fields.nAgentHash).pCounts;
         ++counts.nHits;
         counts.nBytes += nBytes;
     }

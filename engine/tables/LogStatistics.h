@@ -45,7 +45,7 @@ public:
     struct MarkedLine {
         bool bLeftOut = false;
         const MinuteMark* pNewMinute = nullptr;
-        const LineFields* pFields = nullptr;
+        const KeyedFields* pFields = nullptr;
     };
     int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                   std::uint64_t nHostHash, const MarkedLine& marked);
@@ -74,7 +74,7 @@ public:
 
 private:
     void CountPanels(const ParsedLine& parsed, const MarkedLine& marked, std::uint32_t nHostEntry);
-    void CountKeyedPanels(const ParsedLine& parsed, const LineFields& fields, std::int64_t nBytes);
+    void CountKeyedPanels(const ParsedLine& parsed, const KeyedFields& fields, std::int64_t nBytes);
 
     AnalysisOptions m_options;
     CFieldReader m_fieldReader;  // for ParseLine
