@@ -20,6 +20,14 @@ bool QuotedAt(std::string_view line, std::size_t nOpen, std::string_view& text,
     return true;
 }
 
+// The paths panel's key "METHOD PATH" where the request holds it as one run of bytes (it has a
+// method: SplitRequest found the path one space after it); empty otherwise, and counting builds
+// the key itself.
+std::string_view PathKeyOf(std::string_view method, std::string_view path) noexcept {
+    if (method.empty()) return {};
+    return {method.data(), method.size() + 1 + path.size()};
+}
+
 }  // namespace
 
 void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& method,
@@ -79,12 +87,8 @@ void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const L
         SplitRequest(line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1),
                      m_bKeepQuery, fields.method, fields.path);
         if ((m_nPanels & kPanelPaths) != 0) {
-            // The method, its space and the path follow each other in the request.
-            fields.pathKey = fields.method.empty()
-                                 ? std::string_view{}
-                                 : std::string_view(fields.method.data(),
-                                                    fields.method.size() + 1 + fields.path.size());
-            fields.nPathHash = fields.pathKey.empty() ? 0 : HashBytes(fields.pathKey);
+            const std::string_view key = PathKeyOf(fields.method, fields.path);
+            fields.nPathHash = key.empty() ? 0 : HashBytes(key);
         }
     }
     if (m_bReferrerAgent) {
@@ -102,14 +106,14 @@ KeyedFields::KeyedFields(const LineFields& fields) noexcept
       m_pAgent(fields.agent.data()),
       m_nReferrer(static_cast<std::uint32_t>(fields.referrer.size())),
       m_nAgent(static_cast<std::uint32_t>(fields.agent.size())) {
-    if (fields.method.empty()) {
+    const std::string_view key = PathKeyOf(fields.method, fields.path);
+    if (key.empty()) {
         m_pPath = fields.path.data();
         m_nPath = static_cast<std::uint32_t>(fields.path.size());
     } else {
-        // SplitRequest found the path one space after the method.
-        m_pPath = fields.method.data();
+        m_pPath = key.data();
+        m_nPath = static_cast<std::uint32_t>(key.size());
         m_nMethod = static_cast<std::uint32_t>(fields.method.size());
-        m_nPath = static_cast<std::uint32_t>(fields.method.size() + 1 + fields.path.size());
     }
 }
 
@@ -118,11 +122,11 @@ void CBlockMarks::LeaveOut(std::size_t nLine) {
     m_vecLeftOut[nLine >> 6] |= std::uint64_t{1} << (nLine & 63);
 }
 
-void CBlockMarks::AddMinute(std::size_t nLine, bool bTime, const LogTime& time) {
-    LogTime minute;
+MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept {
+    MinuteMark mark{nLine, bTime, {}};
     if (bTime)
-        minute = {time.nLocalSeconds - FloorMod(time.nLocalSeconds, 60), time.nOffsetMinutes};
-    m_vecMinutes.push_back({nLine, bTime, minute});
+        mark.minute = {time.nLocalSeconds - FloorMod(time.nLocalSeconds, 60), time.nOffsetMinutes};
+    return mark;
 }
 
 }  // namespace quelbrin

@@ -22,11 +22,8 @@ struct LineFields {
     std::string_view path;      // without the query unless it is kept
     std::string_view referrer;  // "-" when absent
     std::string_view agent;     // "-" when absent
-    // The paths panel's key "METHOD PATH" where the request holds it as one run of bytes (it has
-    // a method); empty otherwise, and counting builds the key itself.
-    std::string_view pathKey;
-    // HashBytes of pathKey, referrer and agent, for the panels asked: computed while splitting,
-    // on both cores, so that counting (on one) only looks the keys up.
+    // HashBytes of the path key (KeyedFields::PathKey), referrer and agent, for the panels asked:
+    // computed while splitting, on both cores, so that counting (on one) only looks the keys up.
     std::uint64_t nPathHash = 0;
     std::uint64_t nReferrerHash = 0;
     std::uint64_t nAgentHash = 0;
@@ -56,7 +53,7 @@ struct KeyedFields {
     std::string_view Referrer() const noexcept { return {m_pReferrer, m_nReferrer}; }
     std::string_view Agent() const noexcept { return {m_pAgent, m_nAgent}; }
 
-    std::uint64_t nPathHash = 0;  // of PathKey(), as LineFields has it
+    std::uint64_t nPathHash = 0;  // of PathKey()
     std::uint64_t nReferrerHash = 0;
     std::uint64_t nAgentHash = 0;
 
@@ -79,10 +76,12 @@ struct MinuteMark {
     bool bTime = false;     // false: from here on the lines have no readable time
     LogTime minute;         // the minute's start, with its offset
 };
+// The mark of line nLine at `time` (read when bTime).
+MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept;
 
 // What counting needs to know of a block's lines for the filter and the time panel, kept beside
-// the records so that it reads no LineFields for them: which lines the filter leaves out (a bit
-// each) and where the minute changes. The keyed panels still read LineFields.
+// the records so that it reads no fields per line for them: which lines the filter leaves out (a
+// bit each) and where the minute changes. The keyed panels read KeyedFields.
 class CBlockMarks {
 public:
     void Clear() noexcept {
@@ -107,12 +106,10 @@ public:
                 time.nOffsetMinutes == last.minute.nOffsetMinutes)
                 return;
         }
-        AddMinute(nLine, bTime, time);
+        m_vecMinutes.push_back(MinuteMarkOf(nLine, bTime, time));
     }
 
 private:
-    void AddMinute(std::size_t nLine, bool bTime, const LogTime& time);
-
     std::vector<std::uint64_t> m_vecLeftOut;
     std::vector<MinuteMark> m_vecMinutes;
 };

@@ -156,12 +156,7 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
 
 int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                               std::uint64_t nHostHash, const LineFields& fields) {
-    MinuteMark minute;
-    if (bWellFormed && fields.bTime) {
-        minute.bTime = true;
-        minute.minute = {fields.time.nLocalSeconds - FloorMod(fields.time.nLocalSeconds, 60),
-                         fields.time.nOffsetMinutes};
-    }
+    const MinuteMark minute = MinuteMarkOf(0, bWellFormed && fields.bTime, fields.time);
     const KeyedFields keyed(fields);
     return CountLine(nLine, bWellFormed, parsed, nHostHash,
                      MarkedLine{bWellFormed && !fields.bMatches, &minute, &keyed});

@@ -101,6 +101,8 @@ private:
 // The panels keyed by bytes of the log, in the order of CPanels::KeyedTables.
 inline constexpr std::array<Panel, 4> kKeyedPanels = {kPanelPaths, kPanelErrors, kPanelReferrers,
                                                       kPanelAgents};
+static_assert((kKeyedPanels[0] | kKeyedPanels[1] | kKeyedPanels[2] | kKeyedPanels[3]) ==
+              kPanelsKeyed);
 
 // Every panel of a run. Only the panels asked in the options grow; the others stay empty.
 class CPanels {
