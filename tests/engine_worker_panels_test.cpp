@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -11,6 +12,7 @@
 #include "PanelRecords.h"
 #include "engine/input/LogReader.h"
 #include "engine/lines/LineFilter.h"
+#include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
 
@@ -113,6 +115,43 @@ TEST_F(WorkerPanelsTest, TheWorkerCountsAsParseLineDoesAcrossBlocks) {
         if (options.HasFilter()) {
             EXPECT_GT(pDoc->m_nFiltered, 1000U);
         }
+    }
+}
+
+TEST_F(WorkerPanelsTest, AStoppedRunsPanelsHoldJustTheLinesItCounted) {
+    // The stop comes after line 5700, within the first block and within a minute whose lines the
+    // splitting side has already summed up to the block's end.
+    const std::vector<std::string> lines = VariedLines();
+    const std::string path = Write("varied.log", Joined(lines));
+    static constexpr std::string_view kStopAfter = "5700";
+    class CStopAfterLine : public CNullAnalysisView {
+    public:
+        explicit CStopAfterLine(std::atomic<bool>& bStop) : m_bStop(bStop) {}
+        void SetLineText(std::string_view text) override {
+            if (text == kStopAfter) m_bStop = true;
+        }
+
+    private:
+        std::atomic<bool>& m_bStop;
+    };
+    AnalysisOptions timeOnly;
+    timeOnly.nPanels = kPanelTime;
+    timeOnly.bucket = Bucket::kMinute;
+    AnalysisOptions timeFiltered = timeOnly;
+    timeFiltered.vecStatuses = {"2xx", "3xx"};
+    AnalysisOptions all = timeOnly;
+    all.nPanels = kPanelAll;
+    for (const AnalysisOptions& options : {timeOnly, timeFiltered, all}) {
+        CLogStatistics expected;
+        expected.SetAnalysisOptions(options);
+        for (std::int64_t n = 1; n <= 5700; ++n) expected.ParseLine(n, lines[n - 1]);
+
+        auto pDoc = CLogAnalyzerDoc::Create();
+        ASSERT_TRUE(pDoc->SetAnalysisOptions(options));
+        pDoc->SetPathName(path);
+        CStopAfterLine view(pDoc->m_bStop);
+        ASSERT_EQ(AnalyzeLogThread(*pDoc, &view), 0U);
+        EXPECT_EQ(ReferenceRecords(*pDoc), ReferenceRecords(expected));
     }
 }
 

@@ -287,8 +287,7 @@ template <bool kFields>
             record.bWellFormed =
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed, marks);
             if (record.bWellFormed) {
-                pReader->Read(line, record.parsed, marks, fields);
-                pReader->Note(nLine, fields, *pMarks);
+                pReader->ReadAndNote(line, record.parsed, marks, nLine, fields, *pMarks);
                 if (bKeepFields) FieldsOf(*pFields, nLine) = KeyedFields(fields);
             }
         } else {

@@ -67,6 +67,7 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
       m_bPanels((options.nPanels & kPanelAll) != 0),
       m_bTime((options.nPanels & kPanelTime) != 0 || m_filter.NeedsTime()),
       m_bTimePanel((options.nPanels & kPanelTime) != 0),
+      m_bMinutesOnly(m_bTimePanel && !m_filter.IsActive() && (options.nPanels & kPanelsKeyed) == 0),
       m_bRequest((options.nPanels & (kPanelPaths | kPanelErrors)) != 0),
       m_bReferrerAgent((options.nPanels & (kPanelReferrers | kPanelAgents)) != 0),
       m_bKeepQuery(options.bKeepQuery),
@@ -74,11 +75,7 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
 
 void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                         LineFields& fields) const noexcept {
-    fields.bTime = false;
-    if (m_bTime && marks.nOpen < marks.nClose) {
-        fields.bTime =
-            ParseLogTime(line.substr(marks.nOpen + 1, marks.nClose - marks.nOpen - 1), fields.time);
-    }
+    fields.bTime = m_bTime && ParseLogTime(TimeText(line, marks), fields.time);
     fields.bMatches =
         !m_filter.IsActive() ||
         m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
@@ -123,7 +120,7 @@ void CBlockMarks::LeaveOut(std::size_t nLine) {
 }
 
 MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept {
-    MinuteMark mark{nLine, bTime, {}};
+    MinuteMark mark{nLine, bTime, {}, {}};
     if (bTime)
         mark.minute = {time.nLocalSeconds - FloorMod(time.nLocalSeconds, 60), time.nOffsetMinutes};
     return mark;

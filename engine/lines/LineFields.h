@@ -8,7 +8,9 @@
 #include "engine/lines/LineFilter.h"
 #include "engine/lines/LogTime.h"
 #include "engine/lines/ParsedLine.h"
+#include "engine/lines/StatusClass.h"
 #include "engine/run/AnalysisOptions.h"
+#include "engine/util/ExactSum.h"
 
 namespace quelbrin {
 
@@ -69,14 +71,32 @@ private:
 };
 static_assert(sizeof(KeyedFields) <= 64);
 
-// Where the counted lines of a block enter a new minute (or lose their time): the time panel's
-// row changes there only, so counting looks a minute up once per change, not once per line.
+// What the time panel counts of some requests: per status class, and their bytes.
+struct MinuteSums {
+    ClassCounts classes{};
+    CExactSum nBytes;  // of the non-negative sizes, as the traffic counts them
+
+    void Add(std::int32_t nStatus, std::int64_t nSize) noexcept {
+        ++classes[ClassOf(nStatus)];
+        if (nSize > 0) nBytes += nSize;
+    }
+    std::uint64_t Requests() const noexcept {
+        std::uint64_t n = 0;
+        for (const std::uint64_t nClass : classes) n += nClass;
+        return n;
+    }
+};
+
+// Where the counted lines of a block enter a new minute (or lose their time), and what they
+// add to the time panel up to the next mark: the splitting side sums them, on both cores, so
+// that counting adds a minute's requests once per mark, not once per line.
 struct MinuteMark {
     std::size_t nLine = 0;  // the line's index in its block
     bool bTime = false;     // false: from here on the lines have no readable time
     LogTime minute;         // the minute's start, with its offset
+    MinuteSums sums;        // of the counted lines from this one up to the next mark
 };
-// The mark of line nLine at `time` (read when bTime).
+// The mark of line nLine at `time` (read when bTime), with nothing summed yet.
 MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept;
 
 // What counting needs to know of a block's lines for the filter and the time panel, kept beside
@@ -87,6 +107,7 @@ public:
     void Clear() noexcept {
         m_vecLeftOut.clear();
         m_vecMinutes.clear();
+        m_pMinuteText = nullptr;
     }
     bool IsLeftOut(std::size_t nLine) const noexcept {
         return (nLine >> 6) < m_vecLeftOut.size() &&
@@ -95,23 +116,38 @@ public:
     const std::vector<MinuteMark>& Minutes() const noexcept { return m_vecMinutes; }
 
     void LeaveOut(std::size_t nLine);
-    // Marks the counted line nLine's minute if it differs from that of the counted line before.
-    void NoteMinute(std::size_t nLine, bool bTime, const LogTime& time) {
-        if (!m_vecMinutes.empty()) {
-            // Most lines fall in the minute of the line before: no division for them.
-            const MinuteMark& last = m_vecMinutes.back();
-            if (!bTime && !last.bTime) return;
-            const std::int64_t nInto = time.nLocalSeconds - last.minute.nLocalSeconds;
-            if (bTime && last.bTime && nInto >= 0 && nInto < 60 &&
-                time.nOffsetMinutes == last.minute.nOffsetMinutes)
-                return;
-        }
-        m_vecMinutes.push_back(MinuteMarkOf(nLine, bTime, time));
+    // Adds the counted line nLine to the sums of its minute's mark, marking that minute first
+    // if it differs from that of the counted line before.
+    void NoteMinute(std::size_t nLine, bool bTime, const LogTime& time, const ParsedLine& parsed) {
+        if (m_vecMinutes.empty() || !SameMinute(m_vecMinutes.back(), bTime, time))
+            m_vecMinutes.push_back(MinuteMarkOf(nLine, bTime, time));
+        m_vecMinutes.back().sums.Add(parsed.nStatus, parsed.nSize);
+    }
+    // The counted line whose time text is `text`, added to the last mark's sums when the text
+    // shows that mark's minute as the line noted last had it (see KeepMinuteText); false, and
+    // nothing noted, when the line must be read.
+    bool AddToLastMinute(std::string_view text, const ParsedLine& parsed) noexcept {
+        if (m_pMinuteText == nullptr || !InMinuteOf(m_pMinuteText, text)) return false;
+        m_vecMinutes.back().sums.Add(parsed.nStatus, parsed.nSize);
+        return true;
+    }
+    // The time text of the line just noted, when its time was read (else empty). It stays in the
+    // block's data, which outlives the marks' use of it.
+    void KeepMinuteText(std::string_view text) noexcept {
+        m_pMinuteText = text.empty() ? nullptr : text.data();
     }
 
 private:
+    static bool SameMinute(const MinuteMark& last, bool bTime, const LogTime& time) noexcept {
+        if (!bTime || !last.bTime) return !bTime && !last.bTime;
+        // Most lines fall in the minute of the line before: no division for them.
+        const std::int64_t nInto = time.nLocalSeconds - last.minute.nLocalSeconds;
+        return nInto >= 0 && nInto < 60 && time.nOffsetMinutes == last.minute.nOffsetMinutes;
+    }
+
     std::vector<std::uint64_t> m_vecLeftOut;
     std::vector<MinuteMark> m_vecMinutes;
+    const char* m_pMinuteText = nullptr;
 };
 
 // Reads the fields a run needs from lines the splitter has taken apart: the timestamp between
@@ -135,20 +171,40 @@ public:
     // The fields of a well-formed line, its delimiters as SplitLogLine found them.
     void Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
               LineFields& fields) const noexcept;
-    // Notes in `block` what counting needs of the well-formed line nLine, whose fields Read set.
-    void Note(std::size_t nLine, const LineFields& fields, CBlockMarks& block) const {
+    // Reads the fields of the well-formed line nLine, as Read does, and notes in `block` what
+    // counting needs of them. When the time panel is all a run reads fields for, a line in the
+    // minute of the line before is only added to that minute's sums: its fields are not read.
+    void ReadAndNote(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
+                     std::size_t nLine, LineFields& fields, CBlockMarks& block) const {
+        if (m_bMinutesOnly) {
+            const std::string_view text = TimeText(line, marks);
+            if (block.AddToLastMinute(text, parsed)) return;
+            Read(line, parsed, marks, fields);
+            block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
+            block.KeepMinuteText(fields.bTime ? text : std::string_view{});
+            return;
+        }
+        Read(line, parsed, marks, fields);
         if (!fields.bMatches) {
             block.LeaveOut(nLine);
         } else if (m_bTimePanel) {
-            block.NoteMinute(nLine, fields.bTime, fields.time);
+            block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
         }
     }
 
 private:
+    // The text between the brackets, where a time is (empty when ']' comes first).
+    static std::string_view TimeText(std::string_view line, const LineMarks& marks) noexcept {
+        return marks.nOpen < marks.nClose
+                   ? line.substr(marks.nOpen + 1, marks.nClose - marks.nOpen - 1)
+                   : std::string_view{};
+    }
+
     CLineFilter m_filter;
     bool m_bPanels = false;
     bool m_bTime = false;
     bool m_bTimePanel = false;
+    bool m_bMinutesOnly = false;  // the time panel is all that reads fields: no filter, no key
     bool m_bRequest = false;
     bool m_bReferrerAgent = false;
     bool m_bKeepQuery = false;

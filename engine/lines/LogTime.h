@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/util/ByteOrder.h"
+
 namespace quelbrin {
 
 // A time as an access log writes it: the server's wall clock and its offset east of UTC.
@@ -37,6 +39,20 @@ struct LogTimeSpan {
 // month (leap years included), year 0001 to 9999, hours 00-23, minutes and seconds 00-59, an
 // offset of at most 23:59 either way. False for anything else; `out` is then unchanged.
 bool ParseLogTime(std::string_view text, LogTime& out) noexcept;
+
+// Whether ParseLogTime reads `text` as a time in the minute, with the offset, of `read`, a text
+// it has read: when both have the same bytes but the seconds, and `text` has seconds it reads.
+// Comparing the bytes costs less than reading the date again.
+inline bool InMinuteOf(const char* read, std::string_view text) noexcept {
+    if (text.size() != 26) return false;
+    const char* p = text.data();
+    return LoadNative<std::uint64_t>(p) == LoadNative<std::uint64_t>(read) &&
+           LoadNative<std::uint64_t>(p + 8) == LoadNative<std::uint64_t>(read + 8) &&
+           p[16] == read[16] && p[17] == ':' && p[18] >= '0' && p[18] <= '5' && p[19] >= '0' &&
+           p[19] <= '9' &&
+           LoadNative<std::uint32_t>(p + 20) == LoadNative<std::uint32_t>(read + 20) &&
+           LoadNative<std::uint16_t>(p + 24) == LoadNative<std::uint16_t>(read + 24);
+}
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar (negative before it).
 constexpr std::int64_t DaysFromCivil(std::int64_t nYear, unsigned nMonth, unsigned nDay) noexcept {

@@ -35,35 +35,33 @@ int ProgressScale::operator()(std::int64_t nBytes) const noexcept {
 
 namespace {
 
-// Counts the lines of one block, in order; false when the run was stopped. With kFields each
-// line's fields go along (the panels and the filter), without them the loop is the plain one.
+// Counts the lines of one block, in order, but for the time panel (see CountMinutes); returns
+// how many it counted, fewer than the block's when the run was stopped. With kFields what the
+// splitting side noted of each line goes along (the filter and the panels counted per line),
+// without it the loop is the plain one.
 template <bool kFields>
-[[gnu::always_inline]] inline bool CountBlock(CLogAnalyzerDoc& doc, IAnalysisView& view,
-                                              const CLogReader::Block& block,
-                                              const ProgressScale& progress, std::int64_t& n,
-                                              std::int64_t& sum) {
+[[gnu::always_inline]] inline std::size_t CountBlock(CLogAnalyzerDoc& doc, IAnalysisView& view,
+                                                     const CLogReader::Block& block,
+                                                     const ProgressScale& progress, std::int64_t& n,
+                                                     std::int64_t& sum) {
     const LineRecords& records = block.vecRecords;
     // Compressed text is longer than its file: its progress is how far into the file it is.
     const std::int64_t nCompressedOffset = block.nCompressedOffset;
     const CPanelPrefetch prefetchPanels(doc.m_panels);
     const bool bKeyed = kFields && (doc.m_panels.Asked() & kPanelsKeyed) != 0;
-    const std::vector<MinuteMark>& vecMinutes = block.marks.Minutes();
-    std::size_t nNextMinute = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         PrefetchHosts(doc.m_mapHosts, records, i);
         if constexpr (kFields) {
             if (bKeyed) prefetchPanels(block.vecFields, i, records.size());
             prefetchPanels.HostClasses(doc.m_mapHosts, records, i);
         }
-        if (doc.m_bStop.load(std::memory_order_relaxed)) return false;
+        if (doc.m_bStop.load(std::memory_order_relaxed)) return i;
         const LineRecord& record = records[i];
         sum += static_cast<std::int64_t>(record.nLength);
         ++n;
         if constexpr (kFields) {
-            CLogStatistics::MarkedLine marked{block.marks.IsLeftOut(i), nullptr,
-                                              bKeyed ? &block.vecFields[i] : nullptr};
-            if (nNextMinute < vecMinutes.size() && vecMinutes[nNextMinute].nLine == i)
-                marked.pNewMinute = &vecMinutes[nNextMinute++];
+            const CLogStatistics::MarkedLine marked{block.marks.IsLeftOut(i),
+                                                    bKeyed ? &block.vecFields[i] : nullptr};
             doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash, marked);
         } else {
             doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
@@ -76,7 +74,30 @@ template <bool kFields>
         if (n % kProgressEvery == 0)
             view.SetProgressPos(progress(nCompressedOffset < 0 ? sum : nCompressedOffset));
     }
-    return true;
+    return records.size();
+}
+
+// Adds the time panel's requests of the block's first nCounted lines, a minute mark at a time.
+void CountMinutes(CTimePanel& time, const CLogReader::Block& block, std::size_t nCounted) {
+    const std::vector<MinuteMark>& vecMinutes = block.marks.Minutes();
+    for (std::size_t m = 0; m < vecMinutes.size() && vecMinutes[m].nLine < nCounted; ++m) {
+        const std::size_t nEnd =
+            m + 1 < vecMinutes.size() ? vecMinutes[m + 1].nLine : block.vecRecords.size();
+        if (nEnd <= nCounted) {
+            time.Add(vecMinutes[m]);
+            continue;
+        }
+        // The run stopped within the mark's lines: only those counted are added, so that the
+        // panel still adds up to the requests.
+        MinuteMark counted = vecMinutes[m];
+        counted.sums = {};
+        for (std::size_t i = counted.nLine; i < nCounted; ++i) {
+            const LineRecord& record = block.vecRecords[i];
+            if (record.bWellFormed && !block.marks.IsLeftOut(i))
+                counted.sums.Add(record.parsed.nStatus, record.parsed.nSize);
+        }
+        time.Add(counted);
+    }
 }
 
 unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
@@ -96,7 +117,9 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
 
     // The options were set before the run and stay as they are while it goes.
     const CFieldReader fieldReader(doc.GetAnalysisOptions());
-    const bool bFields = fieldReader.IsNeeded();
+    // The time panel alone counts per minute mark: each line is counted as without panels.
+    const bool bPerLine =
+        fieldReader.Filter().IsActive() || (doc.m_panels.Asked() & ~kPanelTime) != 0;
     doc.m_vecLogSpans.assign(doc.GetLogPaths().size(), LogTimeSpan{});
 
     std::int64_t n = 0;
@@ -104,9 +127,11 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     CLogReader reader(input, doc.m_bStop, &fieldReader);
     while (const CLogReader::Block* pBlock = reader.NextBlock()) {
         // One choice per block: a run without panels or filter counts as it always has.
-        const bool bCounted = bFields ? CountBlock<true>(doc, view, *pBlock, progress, n, sum)
-                                      : CountBlock<false>(doc, view, *pBlock, progress, n, sum);
-        if (!bCounted) return 0;
+        const std::size_t nCounted = bPerLine
+                                         ? CountBlock<true>(doc, view, *pBlock, progress, n, sum)
+                                         : CountBlock<false>(doc, view, *pBlock, progress, n, sum);
+        CountMinutes(doc.m_panels.m_time, *pBlock, nCounted);
+        if (nCounted < pBlock->vecRecords.size()) return 0;
         if (pBlock->span.bHasTime && pBlock->nLog < doc.m_vecLogSpans.size()) {
             LogTimeSpan& span = doc.m_vecLogSpans[pBlock->nLog];
             if (!span.bHasTime) span.first = pBlock->span.first;

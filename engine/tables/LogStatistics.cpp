@@ -156,10 +156,16 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
 
 int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                               std::uint64_t nHostHash, const LineFields& fields) {
-    const MinuteMark minute = MinuteMarkOf(0, bWellFormed && fields.bTime, fields.time);
     const KeyedFields keyed(fields);
-    return CountLine(nLine, bWellFormed, parsed, nHostHash,
-                     MarkedLine{bWellFormed && !fields.bMatches, &minute, &keyed});
+    if (CountLine(nLine, bWellFormed, parsed, nHostHash,
+                  MarkedLine{bWellFormed && !fields.bMatches, &keyed}) == 0)
+        return 0;
+    if (m_panels.IsAsked(kPanelTime)) {
+        MinuteMark minute = MinuteMarkOf(0, fields.bTime, fields.time);
+        minute.sums.Add(parsed.nStatus, parsed.nSize);
+        m_panels.m_time.Add(minute);
+    }
+    return 1;
 }
 
 int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
@@ -178,11 +184,6 @@ void CLogStatistics::CountPanels(const ParsedLine& parsed, const MarkedLine& mar
     const unsigned nAsked = m_panels.m_nAsked;
     const StatusClass statusClass = ClassOf(parsed.nStatus);
     const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
-    if ((nAsked & kPanelTime) != 0) {
-        if (marked.pNewMinute != nullptr)
-            m_panels.m_time.SetMinute(marked.pNewMinute->bTime, marked.pNewMinute->minute);
-        m_panels.m_time.Add(nBytes, statusClass);
-    }
     if (marked.pFields != nullptr) CountKeyedPanels(parsed, *marked.pFields, nBytes);
     if ((nAsked & kPanelHostStatus) != 0) {
         // Hosts are numbered as they arrive, so a new one is always the next.

@@ -39,12 +39,11 @@ public:
     int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                   std::uint64_t nHostHash, const LineFields& fields);
     // The same for a line of a run's block, from what the splitting side noted of it (see
-    // CBlockMarks): whether the filter leaves it out, the minute mark that starts at it (null
-    // when its minute is that of the counted line before), and its fields (null when no panel
-    // keyed by them is asked).
+    // CBlockMarks): whether the filter leaves it out, and its fields (null when no panel keyed
+    // by them is asked). The time panel is not counted here: its requests are added per minute
+    // mark (CTimePanel::Add).
     struct MarkedLine {
         bool bLeftOut = false;
-        const MinuteMark* pNewMinute = nullptr;
         const KeyedFields* pFields = nullptr;
     };
     int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,

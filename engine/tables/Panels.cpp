@@ -29,11 +29,6 @@ std::uint64_t MinuteKey(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes) 
 
 }  // namespace
 
-StatusClass ClassOf(std::int32_t nStatus) noexcept {
-    if (nStatus < 200 || nStatus > 599) return kClassOther;
-    return static_cast<StatusClass>(nStatus / 100 - 2);
-}
-
 std::size_t CTimePanel::FindMinuteSlot(std::uint64_t nKey) const noexcept {
     // The minutes of one hour-long stretch (64 minutes) of one offset lie in consecutive slots,
     // and each stretch starts at a place of its own: a log in time order then walks the slots
@@ -75,19 +70,28 @@ TimeRow& CTimePanel::MinuteRow(std::int64_t nMinuteStart, std::int32_t nOffsetMi
     return m_vecMinutes[slot.nRow];
 }
 
-void CTimePanel::SetMinute(bool bTime, const LogTime& minute) {
-    m_nCurrentRow = kNoRow;
-    if (bTime) {
-        MinuteRow(minute.nLocalSeconds, minute.nOffsetMinutes);
-        m_nCurrentRow = m_nLastMinute;
+void CTimePanel::AddToMinute(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes,
+                             std::uint64_t nRequests, const CExactSum& nBytes,
+                             const ClassCounts& classes) {
+    TimeRow& row = MinuteRow(nMinuteStart, nOffsetMinutes);
+    row.nRequests += nRequests;
+    row.nBytes = row.nBytes.Value() + nBytes.Value();
+    for (std::size_t i = 0; i < kStatusClasses; ++i) row.classes[i] += classes[i];
+}
+
+void CTimePanel::Add(const MinuteMark& mark) {
+    const std::uint64_t nRequests = mark.sums.Requests();
+    if (!mark.bTime) {
+        m_nNoTime += nRequests;
+    } else if (nRequests > 0) {
+        AddToMinute(mark.minute.nLocalSeconds, mark.minute.nOffsetMinutes, nRequests,
+                    mark.sums.nBytes, mark.sums.classes);
     }
 }
 
 void CTimePanel::AddMinuteRow(const TimeRow& minute) {
-    TimeRow& row = MinuteRow(minute.nStart, minute.nOffsetMinutes);
-    row.nRequests += minute.nRequests;
-    row.nBytes = row.nBytes.Value() + minute.nBytes.Value();
-    for (std::size_t i = 0; i < kStatusClasses; ++i) row.classes[i] += minute.classes[i];
+    AddToMinute(minute.nStart, minute.nOffsetMinutes, minute.nRequests, minute.nBytes,
+                minute.classes);
 }
 
 std::array<std::uint64_t, 24> CTimePanel::Hours() const {
@@ -161,7 +165,6 @@ void CTimePanel::clear() {
     m_vecMinutes = {};
     m_vecMinuteSlots = {};
     m_nLastMinute = 0;
-    m_nCurrentRow = kNoRow;
     m_nNoTime = 0;
 }
 

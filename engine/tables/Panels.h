@@ -5,19 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/lines/LineFields.h"
 #include "engine/lines/LogTime.h"
+#include "engine/lines/StatusClass.h"
 #include "engine/run/AnalysisOptions.h"
 #include "engine/tables/HostTable.h"
 #include "engine/util/ExactSum.h"
 #include "engine/util/ZeroedPages.h"
 
 namespace quelbrin {
-
-// Status classes, in the order every panel lists them.
-enum StatusClass : std::size_t { kClass2xx, kClass3xx, kClass4xx, kClass5xx, kClassOther };
-inline constexpr std::size_t kStatusClasses = 5;
-using ClassCounts = std::array<std::uint64_t, kStatusClasses>;
-StatusClass ClassOf(std::int32_t nStatus) noexcept;
 
 // A table keyed by bytes of the log (a path, an agent, a referrer) with hits and the exact sum
 // of the non-negative sizes: the host table's structure, whose speed and memory it shares.
@@ -53,20 +49,9 @@ public:
     bool empty() const noexcept;
     void clear();
 
-    // Counting a run's requests in order: the minute of the requests that follow (a minute's
-    // start with its offset; bTime false: they have no readable time), then each request with
-    // its size (a negative one adds no bytes) and status class.
-    void SetMinute(bool bTime, const LogTime& minute);
-    void Add(std::int64_t nSize, StatusClass statusClass) noexcept {
-        if (m_nCurrentRow == kNoRow) {
-            ++m_nNoTime;
-            return;
-        }
-        TimeRow& row = m_vecMinutes[m_nCurrentRow];
-        ++row.nRequests;
-        if (nSize > 0) row.nBytes += nSize;
-        ++row.classes[statusClass];
-    }
+    // Counting a run: the requests of a minute mark, added to its minute's row (or to those
+    // without a time).
+    void Add(const MinuteMark& mark);
     // Adding up saved runs: a minute's row added whole (to the row of the same minute and
     // offset), and lines without a time.
     void AddMinuteRow(const TimeRow& minute);
@@ -78,6 +63,8 @@ public:
 private:
     friend class CPanels;
     TimeRow& MinuteRow(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes);
+    void AddToMinute(std::int64_t nMinuteStart, std::int32_t nOffsetMinutes,
+                     std::uint64_t nRequests, const CExactSum& nBytes, const ClassCounts& classes);
 
     // One row per minute and offset, filled by the engine. A log of months has a hundred
     // thousand minutes: in 4 KiB pages, first touching their memory cost more than counting.
@@ -92,9 +79,6 @@ private:
     std::vector<MinuteSlot, CZeroedAllocator<MinuteSlot>> m_vecMinuteSlots;
     std::size_t FindMinuteSlot(std::uint64_t nKey) const noexcept;
     std::uint32_t m_nLastMinute = 0;
-    // The row Add counts in, as SetMinute chose it.
-    static constexpr std::uint32_t kNoRow = UINT32_MAX;
-    std::uint32_t m_nCurrentRow = kNoRow;
     std::uint64_t m_nNoTime = 0;
 };
 
