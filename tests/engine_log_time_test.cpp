@@ -84,6 +84,26 @@ TEST(LogTime, ParsesExactlyTheApacheForm) {
     }
 }
 
+TEST(LogTime, ATextInTheMinuteOfOneReadIsKnownByItsBytes) {
+    // InMinuteOf must say yes exactly when reading the text gives the same minute and offset.
+    constexpr std::string_view kRead = "10/Oct/2000:13:55:36 -0700";
+    const std::string_view cases[] = {
+        "10/Oct/2000:13:55:00 -0700", "10/Oct/2000:13:55:59 -0700",  "10/Oct/2000:13:55:60 -0700",
+        "10/Oct/2000:13:55:5x -0700", "10/Oct/2000:13:55: 9 -0700",  "10/Oct/2000:13:55-36 -0700",
+        "10/Oct/2000:13:56:36 -0700", "10/Oct/2000:13:55:36 +0700",  "10/Oct/2000:13:55:36 -0701",
+        "11/Oct/2000:13:55:36 -0700", "10/Oct/2000:13:55:36 -0700 ", "10/Oct/2000:13:55:36 -070",
+    };
+    LogTime read;
+    ASSERT_TRUE(ParseLogTime(kRead, read));
+    for (const std::string_view text : cases) {
+        LogTime time;
+        const bool bSameMinute = ParseLogTime(text, time) &&
+                                 time.nLocalSeconds / 60 == read.nLocalSeconds / 60 &&
+                                 time.nOffsetMinutes == read.nOffsetMinutes;
+        EXPECT_EQ(InMinuteOf(kRead.data(), text), bSameMinute) << text;
+    }
+}
+
 TEST(LogTime, InstantSubtractsTheOffset) {
     LogTime time;
     ASSERT_TRUE(ParseLogTime("10/Oct/2000:13:55:36 -0700", time));
