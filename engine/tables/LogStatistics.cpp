@@ -181,15 +181,13 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
 
 void CLogStatistics::CountPanels(const ParsedLine& parsed, const MarkedLine& marked,
                                  std::uint32_t nHostEntry) {
-    const unsigned nAsked = m_panels.m_nAsked;
-    const StatusClass statusClass = ClassOf(parsed.nStatus);
-    const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
-    if (marked.pFields != nullptr) CountKeyedPanels(parsed, *marked.pFields, nBytes);
-    if ((nAsked & kPanelHostStatus) != 0) {
+    if (marked.pFields != nullptr)
+        CountKeyedPanels(parsed, *marked.pFields, std::max<std::int64_t>(parsed.nSize, 0));
+    if (m_panels.IsAsked(kPanelHostStatus)) {
         // Hosts are numbered as they arrive, so a new one is always the next.
         if (nHostEntry >= m_panels.m_vecHostClasses.size())
             m_panels.m_vecHostClasses.resize(std::size_t{nHostEntry} + 1);
-        ++m_panels.m_vecHostClasses[nHostEntry][statusClass];
+        ++m_panels.m_vecHostClasses[nHostEntry][ClassOf(parsed.nStatus)];
     }
 }
 
