@@ -56,13 +56,18 @@ public:
         const KeyedFields* pSlots = i + 4 * kAhead < n ? &fields[i + 4 * kAhead] : nullptr;
         const KeyedFields* pEntries = i + 2 * kAhead < n ? &fields[i + 2 * kAhead] : nullptr;
         const KeyedFields* pKeys = i + kAhead < n ? &fields[i + kAhead] : nullptr;
-        // The key's bytes in the line too: the other core split it, so they are in its cache.
+        // The key's bytes in the line too, every cache line of them (an agent spans two or
+        // three): the other core split it, so they are in its cache.
         const auto line = [](std::string_view key) {
             if (key.empty()) return;  // a path key not in the line, or a malformed line's
-            __builtin_prefetch(key.data());
+            for (std::size_t nAt = 0; nAt < key.size(); nAt += 64)
+                __builtin_prefetch(key.data() + nAt);
             __builtin_prefetch(key.data() + key.size() - 1);
         };
         const auto ahead = [&](const CKeyedTable& table, std::uint64_t KeyedFields::*pHash) {
+            // A table of a few thousand keys (the agents) stays in the cache: there, loading
+            // the addresses to prefetch cost more than it saved.
+            if (table.size() < kCachedKeys) return;
             if (pSlots != nullptr) table.Prefetch(pSlots->*pHash);
             if (pEntries != nullptr) table.PrefetchEntry(pEntries->*pHash);
             if (pKeys != nullptr) table.PrefetchLongKey(pKeys->*pHash);
@@ -82,6 +87,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kCachedKeys = 4096;
     const CPanels& m_panels;
     const bool m_bPaths;
     const bool m_bReferrers;

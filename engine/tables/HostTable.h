@@ -71,7 +71,10 @@ public:
         const Slot slot = m_vecSlots[nHash & (m_vecSlots.size() - 1)];
         if (slot != 0 && (slot >> 32) == (nHash & 0xFFFFFFFFu)) {
             const Stored& stored = At(IndexOf(slot));
-            if (stored.nKeyLen > kInlineKey) __builtin_prefetch(stored.pKey);
+            if (stored.nKeyLen > kInlineKey) {
+                __builtin_prefetch(stored.pKey);
+                __builtin_prefetch(stored.pKey + stored.nKeyLen - 1);
+            }
         }
     }
     // The counters of `host`, or nullptr.
