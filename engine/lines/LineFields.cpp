@@ -1,6 +1,7 @@
 #include "engine/lines/LineFields.h"
 
 #include "engine/lines/LineSearch.h"
+#include "engine/util/DecimalText.h"
 #include "engine/util/HashBytes.h"
 
 namespace quelbrin {
@@ -29,6 +30,15 @@ std::string_view PathKeyOf(std::string_view method, std::string_view path) noexc
 }
 
 }  // namespace
+
+void AssignErrorKey(std::string& key, std::int32_t nStatus, std::string_view method,
+                    std::string_view path) {
+    key.assign(std::string_view(CDecimalText(std::int64_t{nStatus})));
+    key += ' ';
+    key += method;
+    key += ' ';
+    key += path;
+}
 
 void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& method,
                   std::string_view& path) noexcept {
@@ -85,13 +95,20 @@ void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const L
                      m_bKeepQuery, fields.method, fields.path);
         if ((m_nPanels & kPanelPaths) != 0) {
             const std::string_view key = PathKeyOf(fields.method, fields.path);
-            fields.nPathHash = key.empty() ? 0 : HashBytes(key);
+            fields.nPathHash = key.empty() ? 0 : static_cast<std::uint32_t>(HashBytes(key));
+        }
+        fields.nErrorHash = 0;
+        if ((m_nPanels & kPanelErrors) != 0 && parsed.nStatus >= 400) {
+            AssignErrorKey(fields.strErrorKey, parsed.nStatus, fields.method, fields.path);
+            fields.nErrorHash = static_cast<std::uint32_t>(HashBytes(fields.strErrorKey));
         }
     }
     if (m_bReferrerAgent) {
         ReadReferrerAgent(line, marks.nSizeSpace, fields.referrer, fields.agent);
-        if ((m_nPanels & kPanelReferrers) != 0) fields.nReferrerHash = HashBytes(fields.referrer);
-        if ((m_nPanels & kPanelAgents) != 0) fields.nAgentHash = HashBytes(fields.agent);
+        if ((m_nPanels & kPanelReferrers) != 0)
+            fields.nReferrerHash = static_cast<std::uint32_t>(HashBytes(fields.referrer));
+        if ((m_nPanels & kPanelAgents) != 0)
+            fields.nAgentHash = static_cast<std::uint32_t>(HashBytes(fields.agent));
     }
 }
 
@@ -99,6 +116,7 @@ KeyedFields::KeyedFields(const LineFields& fields) noexcept
     : nPathHash(fields.nPathHash),
       nReferrerHash(fields.nReferrerHash),
       nAgentHash(fields.nAgentHash),
+      nErrorHash(fields.nErrorHash),
       m_pReferrer(fields.referrer.data()),
       m_pAgent(fields.agent.data()),
       m_nReferrer(static_cast<std::uint32_t>(fields.referrer.size())),

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,12 +25,20 @@ struct LineFields {
     std::string_view path;      // without the query unless it is kept
     std::string_view referrer;  // "-" when absent
     std::string_view agent;     // "-" when absent
-    // HashBytes of the path key (KeyedFields::PathKey), referrer and agent, for the panels asked:
-    // computed while splitting, on both cores, so that counting (on one) only looks the keys up.
-    std::uint64_t nPathHash = 0;
-    std::uint64_t nReferrerHash = 0;
-    std::uint64_t nAgentHash = 0;
+    // HashBytes of the path key (KeyedFields::PathKey), referrer, agent and, for a status of 400
+    // or more, the errors panel's key, for the panels asked: computed while splitting, on both
+    // cores, so that counting (on one) only looks the keys up. The tables use a hash's lower 32
+    // bits only.
+    std::uint32_t nPathHash = 0;
+    std::uint32_t nReferrerHash = 0;
+    std::uint32_t nAgentHash = 0;
+    std::uint32_t nErrorHash = 0;  // 0: not computed
+    std::string strErrorKey;       // where the errors panel's key is built, line after line
 };
+
+// The errors panel's key of a request, "STATUS METHOD PATH", into `key`.
+void AssignErrorKey(std::string& key, std::int32_t nStatus, std::string_view method,
+                    std::string_view path);
 
 // What the panels keyed by the line's fields count by, in one cache line: a block keeps one per
 // line, written where the line is split and read where it is counted, and a LineFields (two
@@ -55,9 +64,11 @@ struct KeyedFields {
     std::string_view Referrer() const noexcept { return {m_pReferrer, m_nReferrer}; }
     std::string_view Agent() const noexcept { return {m_pAgent, m_nAgent}; }
 
-    std::uint64_t nPathHash = 0;  // of PathKey()
-    std::uint64_t nReferrerHash = 0;
-    std::uint64_t nAgentHash = 0;
+    // As in LineFields: of PathKey(), Referrer(), Agent() and the errors panel's key.
+    std::uint32_t nPathHash = 0;
+    std::uint32_t nReferrerHash = 0;
+    std::uint32_t nAgentHash = 0;
+    std::uint32_t nErrorHash = 0;
 
 private:
     static constexpr std::uint32_t kNoMethod = UINT32_MAX;

@@ -36,6 +36,7 @@ public:
     explicit CPanelPrefetch(const CPanels& panels) noexcept
         : m_panels(panels),
           m_bPaths(panels.IsAsked(kPanelPaths)),
+          m_bErrors(panels.IsAsked(kPanelErrors)),
           m_bReferrers(panels.IsAsked(kPanelReferrers)),
           m_bAgents(panels.IsAsked(kPanelAgents)),
           m_bHostStatus(panels.IsAsked(kPanelHostStatus)) {}
@@ -64,18 +65,20 @@ public:
                 __builtin_prefetch(key.data() + nAt);
             __builtin_prefetch(key.data() + key.size() - 1);
         };
-        const auto ahead = [&](const CKeyedTable& table, std::uint64_t KeyedFields::*pHash) {
+        const auto ahead = [&](const CKeyedTable& table, std::uint32_t KeyedFields::*pHash) {
             // A table of a few thousand keys (the agents) stays in the cache: there, loading
             // the addresses to prefetch cost more than it saved.
             if (table.size() < kCachedKeys) return;
-            if (pSlots != nullptr) table.Prefetch(pSlots->*pHash);
-            if (pEntries != nullptr) table.PrefetchEntry(pEntries->*pHash);
-            if (pKeys != nullptr) table.PrefetchLongKey(pKeys->*pHash);
+            // A hash of 0 is one not computed: a malformed line's, or a status below 400.
+            if (pSlots != nullptr && pSlots->*pHash != 0) table.Prefetch(pSlots->*pHash);
+            if (pEntries != nullptr && pEntries->*pHash != 0) table.PrefetchEntry(pEntries->*pHash);
+            if (pKeys != nullptr && pKeys->*pHash != 0) table.PrefetchLongKey(pKeys->*pHash);
         };
         if (m_bPaths) {
             ahead(m_panels.m_tablePaths, &KeyedFields::nPathHash);
             if (pKeys != nullptr) line(pKeys->PathKey());
         }
+        if (m_bErrors) ahead(m_panels.m_tableErrors, &KeyedFields::nErrorHash);
         if (m_bReferrers) {
             ahead(m_panels.m_tableReferrers, &KeyedFields::nReferrerHash);
             if (pKeys != nullptr) line(pKeys->Referrer());
@@ -90,6 +93,7 @@ private:
     static constexpr std::size_t kCachedKeys = 4096;
     const CPanels& m_panels;
     const bool m_bPaths;
+    const bool m_bErrors;
     const bool m_bReferrers;
     const bool m_bAgents;
     const bool m_bHostStatus;

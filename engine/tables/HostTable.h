@@ -38,7 +38,8 @@ public:
         std::uint32_t nEntry;  // for EntryAt: the order in which keys arrived
     };
     Found FindOrInsert(std::string_view host) { return FindOrInsert(host, HashBytes(host)); }
-    // The same with the key's HashBytes already computed.
+    // The same with the key's HashBytes already computed; only its lower 32 bits count, so a
+    // hash kept in 32 bits serves as well.
     Found FindOrInsert(std::string_view host, std::uint64_t nHash);
     // Gives the lookup index back once no more keys will come (a million keys hold 16 MB of
     // it): walking the entries needs none. A later FindOrInsert builds it again.

@@ -210,12 +210,10 @@ void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const KeyedField
         counts.nBytes += nBytes;
     }
     if ((nAsked & kPanelErrors) != 0 && parsed.nStatus >= 400) {
-        m_strKey.assign(std::string_view(CDecimalText(std::int64_t{parsed.nStatus})));
-        m_strKey += ' ';
-        m_strKey += fields.Method();
-        m_strKey += ' ';
-        m_strKey += fields.Path();
-        ++m_panels.m_tableErrors.FindOrInsert(m_strKey).pCounts->nHits;
+        AssignErrorKey(m_strKey, parsed.nStatus, fields.Method(), fields.Path());
+        const std::uint64_t nHash =
+            fields.nErrorHash != 0 ? fields.nErrorHash : HashBytes(m_strKey);
+        ++m_panels.m_tableErrors.FindOrInsert(m_strKey, nHash).pCounts->nHits;
     }
     if ((nAsked & kPanelReferrers) != 0) {
         ++m_panels.m_tableReferrers.FindOrInsert(fields.Referrer(), fields.nReferrerHash)
