@@ -69,7 +69,8 @@ public:
             // A table of a few thousand keys (the agents) stays in the cache: there, loading
             // the addresses to prefetch cost more than it saved.
             if (table.size() < kCachedKeys) return;
-            // A hash of 0 is one not computed: a malformed line's, or a status below 400.
+            // A hash of 0 is none: a request without a method has no path key in the line, a
+            // status below 400 no errors key.
             if (pSlots != nullptr && pSlots->*pHash != 0) table.Prefetch(pSlots->*pHash);
             if (pEntries != nullptr && pEntries->*pHash != 0) table.PrefetchEntry(pEntries->*pHash);
             if (pKeys != nullptr && pKeys->*pHash != 0) table.PrefetchLongKey(pKeys->*pHash);

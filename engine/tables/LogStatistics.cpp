@@ -9,7 +9,6 @@
 
 #include "engine/lines/AtoiSaturating.h"
 #include "engine/lines/LineSearch.h"
-#include "engine/util/DecimalText.h"
 
 namespace quelbrin {
 namespace {
