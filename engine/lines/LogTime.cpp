@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include "engine/util/ByteOrder.h"
+#include <cstring>
 
 namespace quelbrin {
 namespace {
@@ -85,26 +84,15 @@ CivilDate CivilFromDays(std::int64_t nDays) noexcept {
 namespace {
 
 // The minute of the text read last on this thread: the lines of a log mostly share theirs, and
-// comparing its bytes costs less than reading the date again. Only a text that was read whole
-// is kept, so a match reads as the full parse would.
+// comparing its bytes (InMinuteOf) costs less than reading the date again. Only a text that was
+// read whole is kept, so a match reads as the full parse would.
 struct MinuteCache {
-    std::uint64_t nDate = 0;    // bytes 0-7: "dd/Mon/y"
-    std::uint64_t nHour = 0;    // bytes 8-15: "yyy:HH:M"
-    std::uint32_t nOffset = 0;  // bytes 20-23: " +hh"
-    char cMinute = 0;           // byte 16
-    char szOffsetEnd[2] = {};   // bytes 24-25
+    char szText[26] = {};
     bool bValid = false;
     std::int64_t nMinuteSeconds = 0;
     std::int32_t nOffsetMinutes = 0;
 };
 thread_local MinuteCache t_minute;
-
-bool SameMinute(const MinuteCache& cache, const char* p) noexcept {
-    return cache.bValid && LoadNative<std::uint64_t>(p) == cache.nDate &&
-           LoadNative<std::uint64_t>(p + 8) == cache.nHour && p[16] == cache.cMinute &&
-           LoadNative<std::uint32_t>(p + 20) == cache.nOffset && p[24] == cache.szOffsetEnd[0] &&
-           p[25] == cache.szOffsetEnd[1];
-}
 
 }  // namespace
 
@@ -114,10 +102,8 @@ bool ParseLogTime(std::string_view text, LogTime& out) noexcept {
     if (text.size() != 26) return false;
     const char* p = text.data();
     MinuteCache& cache = t_minute;
-    if (p[17] == ':' && SameMinute(cache, p)) {
-        const int nSecond = TwoDigits(p + 18);
-        if (nSecond < 0 || nSecond > 59) return false;
-        out.nLocalSeconds = cache.nMinuteSeconds + nSecond;
+    if (cache.bValid && InMinuteOf(cache.szText, text)) {
+        out.nLocalSeconds = cache.nMinuteSeconds + TwoDigits(p + 18);
         out.nOffsetMinutes = cache.nOffsetMinutes;
         return true;
     }
@@ -146,14 +132,10 @@ bool ParseLogTime(std::string_view text, LogTime& out) noexcept {
         nDays * 86400 + std::int64_t{nHour} * 3600 + std::int64_t{nMinute} * 60 + nSecond;
     const int nOffset = nOffsetHours * 60 + nOffsetMinutes;
     out.nOffsetMinutes = p[21] == '-' ? -nOffset : nOffset;
-    cache = {LoadNative<std::uint64_t>(p),
-             LoadNative<std::uint64_t>(p + 8),
-             LoadNative<std::uint32_t>(p + 20),
-             p[16],
-             {p[24], p[25]},
-             true,
-             out.nLocalSeconds - nSecond,
-             out.nOffsetMinutes};
+    std::memcpy(cache.szText, p, sizeof cache.szText);
+    cache.bValid = true;
+    cache.nMinuteSeconds = out.nLocalSeconds - nSecond;
+    cache.nOffsetMinutes = out.nOffsetMinutes;
     return true;
 }
 
