@@ -1,7 +1,7 @@
 // The two halves of the analysis on one core each, over the first 256 MiB of a log held in
 // memory: splitting lines (what the reader thread and the consumer share) and counting them
-// (what the consumer alone does, in file order). Beside them, in the same run, a memchr pass that
-// only finds the line ends: the least any splitter must do.
+// (what the consumer alone does, in file order), without panels and with them. Beside them, in the
+// same run, a memchr pass that only finds the line ends: the least any splitter must do.
 //
 //   quelbrin-parse-bench [--benchmark_...] LOG
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/input/LogReader.h"
+#include "engine/lines/LineSearch.h"
 #include "engine/tables/HostPrefetch.h"
 #include "engine/tables/LogStatistics.h"
 
@@ -22,12 +23,16 @@ namespace {
 
 constexpr std::size_t kBytes = std::size_t{256} << 20;
 
+// Whole lines, then kLinePadding bytes, as the reader's blocks have them.
 std::string g_strData;
+std::string_view Lines() {
+    return std::string_view(g_strData).substr(0, g_strData.size() - kLinePadding);
+}
 
 // The data cut into blocks of whole lines, as the reader hands them out.
 std::vector<std::string_view> Blocks() {
     std::vector<std::string_view> blocks;
-    std::string_view rest = g_strData;
+    std::string_view rest = Lines();
     while (!rest.empty()) {
         std::size_t nEnd = rest.size();
         if (nEnd > CLogReader::kBlockSize) nEnd = rest.rfind('\n', CLogReader::kBlockSize) + 1;
@@ -41,7 +46,7 @@ std::vector<std::string_view> Blocks() {
 // on bytes in the cache, as it does in a run.
 void BM_FindLineEnds(benchmark::State& state) {
     const std::vector<std::string_view> blocks = Blocks();
-    std::vector<char> buffer(CLogReader::kBlockSize);
+    std::vector<char> buffer(CLogReader::kBlockSize + kLinePadding);
     for (auto _ : state) {
         std::size_t nLines = 0;
         for (const std::string_view block : blocks) {
@@ -55,13 +60,13 @@ void BM_FindLineEnds(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(nLines);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_strData.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Lines().size()));
 }
 
 void BM_SplitLines(benchmark::State& state) {
     const std::vector<std::string_view> blocks = Blocks();
     LineRecords records;
-    std::vector<char> buffer(CLogReader::kBlockSize);
+    std::vector<char> buffer(CLogReader::kBlockSize + kLinePadding);
     for (auto _ : state) {
         for (const std::string_view block : blocks) {
             std::memcpy(buffer.data(), block.data(), block.size());
@@ -70,7 +75,7 @@ void BM_SplitLines(benchmark::State& state) {
             benchmark::DoNotOptimize(records.data());
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_strData.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Lines().size()));
 }
 
 void BM_CountLines(benchmark::State& state) {
@@ -90,12 +95,88 @@ void BM_CountLines(benchmark::State& state) {
         nHosts = stats.m_mapHosts.size();
     }
     state.counters["hosts"] = static_cast<double>(nHosts);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_strData.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Lines().size()));
+}
+
+// The same halves with every panel's fields read; counting with the panels of the argument, so
+// that each panel's share of counting shows.
+AnalysisOptions Panels(unsigned nPanels) {
+    AnalysisOptions options;
+    options.nPanels = nPanels;
+    return options;
+}
+
+void BM_SplitFields(benchmark::State& state) {
+    const std::vector<std::string_view> blocks = Blocks();
+    const CFieldReader reader(Panels(kPanelAll));
+    LineRecords records;
+    KeyedFieldsList fields;
+    CBlockMarks marks;
+    std::vector<char> buffer(CLogReader::kBlockSize + kLinePadding);
+    for (auto _ : state) {
+        for (const std::string_view block : blocks) {
+            std::memcpy(buffer.data(), block.data(), block.size());
+            records.clear();
+            marks.Clear();
+            AppendLineRecords(std::string_view(buffer.data(), block.size()), records, reader,
+                              fields, marks);
+            benchmark::DoNotOptimize(records.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Lines().size()));
+}
+
+void BM_CountPanels(benchmark::State& state) {
+    struct SplitBlock {
+        LineRecords records;
+        KeyedFieldsList fields;
+        CBlockMarks marks;
+    };
+    const CFieldReader reader(Panels(kPanelAll));
+    std::vector<SplitBlock> blocks;
+    for (const std::string_view block : Blocks()) {
+        SplitBlock& split = blocks.emplace_back();
+        AppendLineRecords(block, split.records, reader, split.fields, split.marks);
+    }
+    const AnalysisOptions counted = Panels(static_cast<unsigned>(state.range(0)));
+    for (auto _ : state) {
+        CLogStatistics stats;
+        stats.SetAnalysisOptions(counted);
+        std::int64_t n = 0;
+        for (const SplitBlock& block : blocks) {
+            const LineRecords& records = block.records;
+            const CPanelPrefetch prefetchPanels(stats.m_panels);
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                PrefetchHosts(stats.m_mapHosts, records, i);
+                prefetchPanels(block.fields, i, records.size());
+                prefetchPanels.HostClasses(stats.m_mapHosts, records, i);
+                const LineRecord& record = records[i];
+                stats.CountLine(++n, record.bWellFormed, record.parsed, record.nHostHash,
+                                CLogStatistics::MarkedLine{false, &block.fields[i]});
+            }
+            if (stats.m_panels.IsAsked(kPanelTime)) {
+                for (const MinuteMark& mark : block.marks.Minutes())
+                    stats.m_panels.m_time.Add(mark);
+            }
+        }
+        benchmark::DoNotOptimize(stats.m_nRequests);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Lines().size()));
 }
 
 BENCHMARK(BM_FindLineEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPanels)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(kPanelAll)
+    ->Arg(kPanelTime)
+    ->Arg(kPanelPaths)
+    ->Arg(kPanelErrors)
+    ->Arg(kPanelReferrers)
+    ->Arg(kPanelAgents)
+    ->Arg(kPanelHostStatus);
 
 }  // namespace
 }  // namespace quelbrin
@@ -112,6 +193,7 @@ int main(int argc, char** argv) {
     file.read(data.data(), static_cast<std::streamsize>(data.size()));
     data.resize(static_cast<std::size_t>(file.gcount()));
     data.resize(data.rfind('\n') + 1);  // whole lines only
+    data.append(quelbrin::kLinePadding, '\0');
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,7 @@
 
 #include "engine/input/LogReader.h"
 #include "engine/lines/AtoiSaturating.h"
+#include "engine/lines/LineSearch.h"
 #include "engine/tables/HostTable.h"
 #include "engine/tables/LogStatistics.h"
 
@@ -108,10 +109,12 @@ TEST(AppendLineRecords, SplitsEachLineAsItsOwn) {
             }
             vecLines.push_back(std::move(line));
         }
-        // An exact copy, so that a read past the text's end is a fault under the sanitizers.
-        const std::vector<char> vecBytes(text.begin(), text.end());
+        // A copy followed by the padding the reader's blocks have, and no more: a read past it is
+        // a fault under the sanitizers.
+        std::vector<char> vecBytes(text.begin(), text.end());
+        vecBytes.resize(text.size() + kLinePadding, '"');
         LineRecords records;
-        AppendLineRecords(std::string_view(vecBytes.data(), vecBytes.size()), records);
+        AppendLineRecords(std::string_view(vecBytes.data(), text.size()), records);
         ASSERT_EQ(records.size(), nLines) << "round " << nRound;
         for (std::size_t i = 0; i < nLines; ++i) {
             const std::string_view line = vecLines[i];
@@ -121,6 +124,71 @@ TEST(AppendLineRecords, SplitsEachLineAsItsOwn) {
                 EXPECT_EQ(records[i].nHostHash, HashBytes(records[i].parsed.host));
             }
             if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Text from a few bytes that the searches look for, then the padding that may be read after it,
+// holding the same bytes: what is found there must never count.
+struct PaddedText {
+    std::vector<char> vecBytes;
+    std::string_view text;
+};
+PaddedText RandomPaddedText(std::mt19937& random, std::string_view bytes, std::size_t nMaxSize) {
+    PaddedText padded;
+    const std::size_t nSize = random() % (nMaxSize + 1);
+    for (std::size_t i = 0; i < nSize + kLinePadding; ++i)
+        padded.vecBytes.push_back(bytes[random() % bytes.size()]);
+    padded.text = std::string_view(padded.vecBytes.data(), nSize);
+    return padded;
+}
+
+TEST(PaddedSearches, FindWhatPlainSearchesFind) {
+    std::mt19937 random(20270104);
+    for (int i = 0; i < 100000; ++i) {
+        // Mostly other bytes, so that a search often runs to the end or into the padding.
+        const PaddedText padded = RandomPaddedText(random, "aaaaaaaaaaaaaaaaaaaaaaa ?", 70);
+        const std::string_view text = padded.text;
+        const std::size_t nFrom = random() % (text.size() + 1);
+        EXPECT_EQ(FindBytePadded(text, ' ', nFrom), text.find(' ', nFrom)) << '"' << text << '"';
+        EXPECT_EQ(FindEitherPadded(text, ' ', '?', nFrom), text.find_first_of(" ?", nFrom))
+            << '"' << text << '"';
+        if (HasFailure()) return;
+    }
+}
+
+// The hash has three forms: over bytes that end where they end, over bytes that may be read past,
+// and while a quoted field is searched for its end. Lines split by one are counted against keys
+// hashed by another, so all must agree on every length and every byte.
+TEST(HashBytes, EveryFormGivesTheSameHash) {
+    std::mt19937 random(20270105);
+    for (int i = 0; i < 100000; ++i) {
+        const PaddedText padded =
+            RandomPaddedText(random, std::string_view("ab\0\xff\x80 ", 6), 100);
+        // An exact copy for the plain form, so that it is caught reading past the key.
+        const std::vector<char> vecExact(padded.text.begin(), padded.text.end());
+        const std::string_view exact(vecExact.data(), vecExact.size());
+        ASSERT_EQ(HashBytesPadded(padded.text), HashBytes(exact)) << exact.size() << " bytes";
+    }
+    // Keys that differ in one byte or in length only do not share a hash.
+    EXPECT_NE(HashBytes("GET /a"), HashBytes("GET /b"));
+    EXPECT_NE(HashBytes(std::string_view("a\0", 2)), HashBytes("a"));
+    EXPECT_NE(HashBytes(std::string(16, 'x')), HashBytes(std::string(17, 'x')));
+}
+
+TEST(ScanQuotedField, FindsTheClosingQuoteAndHashesTheField) {
+    std::mt19937 random(20270106);
+    for (int i = 0; i < 100000; ++i) {
+        // An opening quote, then quotes, backslashes (escaping some) and other bytes.
+        PaddedText padded = RandomPaddedText(random, "abcdefgh\"\\", 90);
+        if (padded.text.empty()) continue;
+        padded.vecBytes[0] = '"';
+        const std::string_view line = padded.text;
+        const QuotedField field = ScanQuotedField(line, 0);
+        const std::size_t nClose = FindClosingQuote(line, 0);
+        ASSERT_EQ(field.nClose, nClose) << '"' << line << '"';
+        if (nClose != npos) {
+            ASSERT_EQ(field.nHash, HashBytes(line.substr(1, nClose - 1))) << '"' << line << '"';
         }
     }
 }

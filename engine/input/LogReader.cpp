@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/lines/LineSearch.h"
+
 namespace quelbrin {
 
 CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
@@ -40,7 +42,8 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
         std::max(m_nBlockSize, std::min(2 * m_vecCarry.size(), kMaxLineBytes + 1));
     if (block.nCapacity < nWanted || block.nCapacity > 2 * nWanted) {
         block.arrData = {};
-        block.arrData = CZeroedArray<char>(nWanted);
+        // The lines' searches may read kLinePadding bytes past the data.
+        block.arrData = CZeroedArray<char>(nWanted + kLinePadding);
         block.nCapacity = nWanted;
     }
     if (!m_vecCarry.empty())
@@ -68,7 +71,7 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
                 continue;
             }
             const std::size_t nBigger = std::min(2 * block.nCapacity, kMaxLineBytes + 1);
-            CZeroedArray<char> bigger(nBigger);
+            CZeroedArray<char> bigger(nBigger + kLinePadding);
             std::memcpy(bigger.begin(), block.arrData.begin(), block.nUsed);
             block.arrData = std::move(bigger);
             block.nCapacity = nBigger;
@@ -295,7 +298,7 @@ template <bool kFields>
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed);
         }
         if (record.bWellFormed) {
-            record.nHostHash = HashBytes(record.parsed.host);
+            record.nHostHash = HashBytesPadded(record.parsed.host);
             if (record.parsed.host.size() <= sizeof record.szHost) {
                 std::memcpy(record.szHost, record.parsed.host.data(), record.parsed.host.size());
             }

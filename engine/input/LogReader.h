@@ -37,9 +37,10 @@ struct LineRecord {
 using LineRecords = std::vector<LineRecord, CZeroedAllocator<LineRecord>>;
 using KeyedFieldsList = std::vector<KeyedFields, CZeroedAllocator<KeyedFields>>;
 
-// Splits `lines` (whole lines, the last one possibly without its LF) into records appended to
-// `records`. A short host is copied into its record, which the records' vector therefore must not
-// outgrow: a host view stays valid until the vector next changes.
+// Splits `lines` (whole lines, the last one possibly without its LF, followed by kLinePadding
+// readable bytes) into records appended to `records`. A short host is copied into its record, which
+// the records' vector therefore must not outgrow: a host view stays valid until the vector next
+// changes.
 void AppendLineRecords(std::string_view lines, LineRecords& records);
 // The same, also reading each well-formed line's fields: into `marks` what the filter and the
 // time panel need, and, when the reader KeepsFields, into `fields`: fields[i] belongs to
@@ -65,7 +66,8 @@ void FindTimeSpan(std::string_view lines, LogTimeSpan& span);
 class CLogReader {
 public:
     struct Block {
-        // From huge pages, as the records (a megabyte in 4 KiB pages took 256 page faults).
+        // From huge pages, as the records (a megabyte in 4 KiB pages took 256 page faults);
+        // kLinePadding bytes longer than nCapacity, which nothing is read into.
         CZeroedArray<char> arrData;
         std::size_t nCapacity = 0;
         std::size_t nUsed = 0;       // bytes read into arrData

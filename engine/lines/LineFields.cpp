@@ -1,5 +1,7 @@
 #include "engine/lines/LineFields.h"
 
+#include <algorithm>
+
 #include "engine/lines/LineSearch.h"
 #include "engine/util/DecimalText.h"
 #include "engine/util/HashBytes.h"
@@ -10,23 +12,73 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kAbsent = "-";
 
-// The text of the quoted field that opens at nOpen and the position of its closing quote;
-// false when nOpen holds no quote or the field is not closed.
-bool QuotedAt(std::string_view line, std::size_t nOpen, std::string_view& text,
-              std::size_t& nClose) noexcept {
-    if (nOpen >= line.size() || line[nOpen] != '"') return false;
-    nClose = FindClosingQuote(line, nOpen);
-    if (nClose == npos) return false;
-    text = line.substr(nOpen + 1, nClose - nOpen - 1);
-    return true;
-}
-
 // The paths panel's key "METHOD PATH" where the request holds it as one run of bytes (it has a
 // method: SplitRequest found the path one space after it); empty otherwise, and counting builds
 // the key itself.
 std::string_view PathKeyOf(std::string_view method, std::string_view path) noexcept {
     if (method.empty()) return {};
     return {method.data(), method.size() + 1 + path.size()};
+}
+
+// The searches of a line the block reader handed out (kPadded: kLinePadding bytes may be read
+// after it) or of any line.
+template <bool kPadded>
+std::size_t FindEither(std::string_view text, char c, char c2, std::size_t from) noexcept {
+    if constexpr (kPadded) return FindEitherPadded(text, c, c2, from);
+    return c == c2 ? FindByte(text, c, from)
+                   : std::min(FindByte(text, c, from), FindByte(text, c2, from));
+}
+
+// The method and path of a request line's text (between its quotes): the method up to the first
+// space, the path up to the next space, or without the query up to its '?' before that; a
+// request without a space is all path.
+template <bool kPadded>
+void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& method,
+                  std::string_view& path) noexcept {
+    const char cPathEnd = bKeepQuery ? ' ' : '?';
+    const std::size_t nSpace = FindEither<kPadded>(request, ' ', ' ', 0);
+    if (nSpace == npos) {
+        method = {};
+        path = request.substr(0, FindEither<kPadded>(request, cPathEnd, cPathEnd, 0));
+        return;
+    }
+    method = request.substr(0, nSpace);
+    const std::size_t nEnd = FindEither<kPadded>(request, ' ', cPathEnd, nSpace + 1);
+    path = request.substr(nSpace + 1, nEnd == npos ? npos : nEnd - nSpace - 1);
+}
+
+// The quoted field that opens at nOpen, if one does and the line closes it, with its hash.
+template <bool kPadded>
+QuotedField QuotedFieldAt(std::string_view line, std::size_t nOpen) noexcept {
+    if (nOpen >= line.size() || line[nOpen] != '"') return {};
+    if constexpr (kPadded) return ScanQuotedField(line, nOpen);
+    const std::size_t nClose = FindClosingQuote(line, nOpen);
+    if (nClose == npos) return {};
+    return {nClose, HashBytes(line.substr(nOpen + 1, nClose - nOpen - 1))};
+}
+
+// The referrer and agent of a line whose size field starts after the space at nSizeSpace, and
+// their hashes: the quoted fields that follow the size, as the Combined format writes them; "-"
+// for each one that is not there.
+template <bool kPadded>
+void ReadReferrerAgent(std::string_view line, std::size_t nSizeSpace, std::uint32_t nAbsentHash,
+                       LineFields& fields) noexcept {
+    fields.referrer = kAbsent;
+    fields.agent = kAbsent;
+    fields.nReferrerHash = nAbsentHash;
+    fields.nAgentHash = nAbsentHash;
+    const std::size_t nSpace = FindEither<kPadded>(line, ' ', ' ', nSizeSpace + 1);
+    if (nSpace == npos) return;
+    const QuotedField referrer = QuotedFieldAt<kPadded>(line, nSpace + 1);
+    if (referrer.nClose == npos) return;
+    fields.referrer = line.substr(nSpace + 2, referrer.nClose - nSpace - 2);
+    fields.nReferrerHash = static_cast<std::uint32_t>(referrer.nHash);
+    const std::size_t nAgentOpen = referrer.nClose + 2;
+    if (nAgentOpen > line.size() || line[nAgentOpen - 1] != ' ') return;
+    const QuotedField agent = QuotedFieldAt<kPadded>(line, nAgentOpen);
+    if (agent.nClose == npos) return;
+    fields.agent = line.substr(nAgentOpen + 1, agent.nClose - nAgentOpen - 1);
+    fields.nAgentHash = static_cast<std::uint32_t>(agent.nHash);
 }
 
 }  // namespace
@@ -40,38 +92,6 @@ void AssignErrorKey(std::string& key, std::int32_t nStatus, std::string_view met
     key += path;
 }
 
-void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& method,
-                  std::string_view& path) noexcept {
-    // The method and the path are a few bytes each: FindByte's 16-byte compares find their ends
-    // without a library call each.
-    const std::size_t nSpace = FindByte(request, ' ', 0);
-    if (nSpace == npos) {
-        method = {};
-        path = request;
-    } else {
-        method = request.substr(0, nSpace);
-        const std::string_view rest = request.substr(nSpace + 1);
-        path = rest.substr(0, FindByte(rest, ' ', 0));
-    }
-    if (!bKeepQuery) path = path.substr(0, FindByte(path, '?', 0));
-}
-
-void ReadReferrerAgent(std::string_view line, std::size_t nSizeSpace, std::string_view& referrer,
-                       std::string_view& agent) noexcept {
-    referrer = kAbsent;
-    agent = kAbsent;
-    const std::size_t nSpace = FindByte(line, ' ', nSizeSpace + 1);
-    if (nSpace == npos) return;
-    std::size_t nClose = 0;
-    if (!QuotedAt(line, nSpace + 1, referrer, nClose)) {
-        referrer = kAbsent;
-        return;
-    }
-    if (nClose + 1 < line.size() && line[nClose + 1] == ' ' &&
-        !QuotedAt(line, nClose + 2, agent, nClose))
-        agent = kAbsent;
-}
-
 CFieldReader::CFieldReader(const AnalysisOptions& options)
     : m_filter(options),
       m_bPanels((options.nPanels & kPanelAll) != 0),
@@ -81,21 +101,26 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
       m_bRequest((options.nPanels & (kPanelPaths | kPanelErrors)) != 0),
       m_bReferrerAgent((options.nPanels & (kPanelReferrers | kPanelAgents)) != 0),
       m_bKeepQuery(options.bKeepQuery),
-      m_nPanels(options.nPanels & kPanelAll) {}
+      m_nPanels(options.nPanels & kPanelAll),
+      m_nAbsentHash(static_cast<std::uint32_t>(HashBytes(kAbsent))) {}
 
-void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                        LineFields& fields) const noexcept {
+template <bool kPadded>
+void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
+                              const LineMarks& marks, LineFields& fields) const noexcept {
     fields.bTime = m_bTime && ParseLogTime(TimeText(line, marks), fields.time);
     fields.bMatches =
         !m_filter.IsActive() ||
         m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
     if (!fields.bMatches) return;
     if (m_bRequest) {
-        SplitRequest(line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1),
-                     m_bKeepQuery, fields.method, fields.path);
+        SplitRequest<kPadded>(line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1),
+                              m_bKeepQuery, fields.method, fields.path);
         if ((m_nPanels & kPanelPaths) != 0) {
             const std::string_view key = PathKeyOf(fields.method, fields.path);
-            fields.nPathHash = key.empty() ? 0 : static_cast<std::uint32_t>(HashBytes(key));
+            fields.nPathHash =
+                key.empty()
+                    ? 0
+                    : static_cast<std::uint32_t>(kPadded ? HashBytesPadded(key) : HashBytes(key));
         }
         fields.nErrorHash = 0;
         if ((m_nPanels & kPanelErrors) != 0 && parsed.nStatus >= 400) {
@@ -103,13 +128,17 @@ void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const L
             fields.nErrorHash = static_cast<std::uint32_t>(HashBytes(fields.strErrorKey));
         }
     }
-    if (m_bReferrerAgent) {
-        ReadReferrerAgent(line, marks.nSizeSpace, fields.referrer, fields.agent);
-        if ((m_nPanels & kPanelReferrers) != 0)
-            fields.nReferrerHash = static_cast<std::uint32_t>(HashBytes(fields.referrer));
-        if ((m_nPanels & kPanelAgents) != 0)
-            fields.nAgentHash = static_cast<std::uint32_t>(HashBytes(fields.agent));
-    }
+    if (m_bReferrerAgent) ReadReferrerAgent<kPadded>(line, marks.nSizeSpace, m_nAbsentHash, fields);
+}
+
+void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
+                        LineFields& fields) const noexcept {
+    ReadFields<false>(line, parsed, marks, fields);
+}
+
+void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
+                              const LineMarks& marks, LineFields& fields) const noexcept {
+    ReadFields<true>(line, parsed, marks, fields);
 }
 
 KeyedFields::KeyedFields(const LineFields& fields) noexcept

@@ -182,20 +182,26 @@ public:
     // The fields of a well-formed line, its delimiters as SplitLogLine found them.
     void Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
               LineFields& fields) const noexcept;
-    // Reads the fields of the well-formed line nLine, as Read does, and notes in `block` what
-    // counting needs of them. When the time panel is all a run reads fields for, a line in the
-    // minute of the line before is only added to that minute's sums: its fields are not read.
+    // The same for a line the block reader handed out, after which kLinePadding bytes may be
+    // read: each search goes 16 bytes at a time to the line's end, and the referrer and agent are
+    // hashed as they are searched.
+    void ReadPadded(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
+                    LineFields& fields) const noexcept;
+    // Reads the fields of the well-formed line nLine of a block, as ReadPadded does, and notes in
+    // `block` what counting needs of them. When the time panel is all a run reads fields for, a
+    // line in the minute of the line before is only added to that minute's sums: its fields are not
+    // read.
     void ReadAndNote(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                      std::size_t nLine, LineFields& fields, CBlockMarks& block) const {
         if (m_bMinutesOnly) {
             const std::string_view text = TimeText(line, marks);
             if (block.AddToLastMinute(text, parsed)) return;
-            Read(line, parsed, marks, fields);
+            ReadPadded(line, parsed, marks, fields);
             block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
             block.KeepMinuteText(fields.bTime ? text : std::string_view{});
             return;
         }
-        Read(line, parsed, marks, fields);
+        ReadPadded(line, parsed, marks, fields);
         if (!fields.bMatches) {
             block.LeaveOut(nLine);
         } else if (m_bTimePanel) {
@@ -204,6 +210,9 @@ public:
     }
 
 private:
+    template <bool kPadded>
+    void ReadFields(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
+                    LineFields& fields) const noexcept;
     // The text between the brackets, where a time is (empty when ']' comes first).
     static std::string_view TimeText(std::string_view line, const LineMarks& marks) noexcept {
         return marks.nOpen < marks.nClose
@@ -220,13 +229,7 @@ private:
     bool m_bReferrerAgent = false;
     bool m_bKeepQuery = false;
     unsigned m_nPanels = 0;
+    std::uint32_t m_nAbsentHash = 0;  // of "-", a referrer's or an agent's that is not there
 };
-
-// The method and path of a request line's text (between its quotes).
-void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& method,
-                  std::string_view& path) noexcept;
-// The referrer and agent of a line whose size field starts after the space at nSizeSpace.
-void ReadReferrerAgent(std::string_view line, std::size_t nSizeSpace, std::string_view& referrer,
-                       std::string_view& agent) noexcept;
 
 }  // namespace quelbrin

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "engine/util/HashBytes.h"
 
 namespace quelbrin {
 
@@ -35,18 +38,97 @@ inline std::size_t FindByte(std::string_view line, char c, std::size_t from) noe
     return std::string_view::npos;
 }
 
+// How many bytes may be read after the lines the block reader hands out: it leaves that many
+// after its data, so that searching a line's fields compares 16 bytes at a time up to the line's
+// very end, where FindByte goes on byte by byte. Lines from elsewhere take FindByte.
+inline constexpr std::size_t kLinePadding = 16;
+
+// The first c or c2 in text from `from`, for text followed by kLinePadding readable bytes.
+inline std::size_t FindEitherPadded(std::string_view text, char c, char c2,
+                                    std::size_t from) noexcept {
+#if defined(__SSE2__)
+    const char* const pBegin = text.data();
+    const std::size_t n = text.size();
+    const __m128i needle = _mm_set1_epi8(c);
+    const __m128i needle2 = _mm_set1_epi8(c2);
+    for (std::size_t i = from; i < n; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBegin + i));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, needle), _mm_cmpeq_epi8(chunk, needle2))));
+        if (mask != 0) {
+            // Found past the end, it is in what follows the text, and the text has neither.
+            const std::size_t nAt = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            return nAt < n ? nAt : std::string_view::npos;
+        }
+    }
+    return std::string_view::npos;
+#else
+    return std::min(FindByte(text, c, from), FindByte(text, c2, from));
+#endif
+}
+inline std::size_t FindBytePadded(std::string_view text, char c, std::size_t from) noexcept {
+    return FindEitherPadded(text, c, c, from);
+}
+
 // The closing quote of a quoted field that opens at `open`. Apache writes a quote inside the
 // field as \" and a backslash as \\, so a quote preceded by an odd run of backslashes (counted
-// back to the opening quote) is part of the field.
+// back to the opening quote) is part of the field. kPadded: the line is followed by kLinePadding
+// readable bytes.
+template <bool kPadded = false>
 inline std::size_t FindClosingQuote(std::string_view line, std::size_t open) noexcept {
-    std::size_t q = FindByte(line, '"', open + 1);
+    const auto find = [line](std::size_t from) {
+        return kPadded ? FindBytePadded(line, '"', from) : FindByte(line, '"', from);
+    };
+    std::size_t q = find(open + 1);
     while (q != std::string_view::npos) {
         std::size_t backslashes = 0;
         while (q - backslashes > open + 1 && line[q - backslashes - 1] == '\\') ++backslashes;
         if (backslashes % 2 == 0) return q;
-        q = FindByte(line, '"', q + 1);
+        q = find(q + 1);
     }
     return std::string_view::npos;
+}
+
+// A quoted field of a line followed by kLinePadding readable bytes: where its closing quote is
+// (npos when the line does not close it) and the HashBytes of the text between the quotes.
+struct QuotedField {
+    std::size_t nClose = std::string_view::npos;
+    std::uint64_t nHash = 0;
+};
+
+// The field whose opening quote is at `open`, found and hashed in one pass over its bytes: every
+// 16 bytes without a quote are mixed into the hash as they are searched. A quote behind a
+// backslash (rare: an escaped quote, or an escaped backslash before the closing one) takes
+// FindClosingQuote's rule, and the hash a second pass.
+inline QuotedField ScanQuotedField(std::string_view line, std::size_t open) noexcept {
+#if defined(__SSE2__)
+    using namespace hash_detail;
+    const char* const pStart = line.data() + open + 1;
+    const char* const pEnd = line.data() + line.size();
+    const __m128i quote = _mm_set1_epi8('"');
+    std::uint64_t h = k0;
+    for (const char* p = pStart; p < pEnd; p += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
+        const std::size_t nLeft = static_cast<std::size_t>(pEnd - p);
+        if (nLeft < 16) mask &= (1U << nLeft) - 1;  // what follows the line is not the field
+        if (mask == 0) {
+            if (nLeft < 16) break;  // not closed
+            h = MixChunk(h, LowWord(chunk), HighWord(chunk));
+            continue;
+        }
+        const int nQuote = __builtin_ctz(mask);
+        // The byte before the quote is the field's, or the opening quote.
+        if (p[nQuote - 1] == '\\') break;
+        const std::size_t nLength =
+            static_cast<std::size_t>(p - pStart) + static_cast<std::size_t>(nQuote);
+        const __m128i tail = FirstBytes(chunk, static_cast<std::size_t>(nQuote));
+        return {open + 1 + nLength, MixTail(h, LowWord(tail), HighWord(tail), nLength)};
+    }
+#endif
+    const std::size_t nClose = FindClosingQuote<true>(line, open);
+    if (nClose == std::string_view::npos) return {};
+    return {nClose, HashBytesPadded(line.substr(open + 1, nClose - open - 1))};
 }
 
 }  // namespace quelbrin

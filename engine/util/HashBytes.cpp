@@ -1,44 +1,45 @@
 #include "engine/util/HashBytes.h"
 
-#include "engine/util/ByteOrder.h"
-
 namespace quelbrin {
-namespace {
-
-std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-}  // namespace
 
 std::uint64_t HashBytes(std::string_view bytes) noexcept {
-    constexpr std::uint64_t k0 = 0xa0761d6478bd642full;
-    constexpr std::uint64_t k1 = 0xe7037ed1a0b428dbull;
+    using namespace hash_detail;
     const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    std::uint64_t h = k0 ^ n;
-    while (n >= 16) {
-        h = Mix(LoadNative<std::uint64_t>(p) ^ k1, LoadNative<std::uint64_t>(p + 8) ^ h);
-        p += 16;
-        n -= 16;
+    const std::size_t n = bytes.size();
+    const char* const pTail = p + (n & ~std::size_t{15});
+    std::uint64_t h = k0;
+    for (; p < pTail; p += 16)
+        h = MixChunk(h, LoadNative<std::uint64_t>(p), LoadNative<std::uint64_t>(p + 8));
+    // The last bytes as the words of a zero-padded copy would hold them (this machine's byte
+    // order is little-endian wherever the padded form loads them whole), read without a byte
+    // past the key.
+    const std::size_t nTail = n & 15;
+    std::uint64_t nLow = 0;
+    std::uint64_t nHigh = 0;
+    if (nTail == 0) {
+        // Nothing is left.
+    } else if (n >= 16) {
+        // The 16 bytes that end the key, shifted so that only the last ones remain.
+        const unsigned __int128 last =
+            static_cast<unsigned __int128>(LoadNative<std::uint64_t>(p + nTail - 8)) << 64 |
+            LoadNative<std::uint64_t>(p + nTail - 16);
+        const unsigned __int128 tail = last >> (8 * (16 - nTail));
+        nLow = static_cast<std::uint64_t>(tail);
+        nHigh = static_cast<std::uint64_t>(tail >> 64);
+    } else if (n >= 8) {
+        // Two words that overlap below 16 bytes: the second's bytes that the first holds too are
+        // shifted out.
+        nLow = LoadNative<std::uint64_t>(p);
+        if (n > 8) nHigh = LoadNative<std::uint64_t>(p + n - 8) >> (8 * (16 - n));
+    } else if (n >= 4) {
+        // The same with half words, or-ed: the bytes both hold are equal.
+        nLow = LoadNative<std::uint32_t>(p) | std::uint64_t{LoadNative<std::uint32_t>(p + n - 4)}
+                                                  << (8 * (n - 4));
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            nLow |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     }
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (n >= 8) {
-        a = LoadNative<std::uint64_t>(p);
-        b = LoadNative<std::uint64_t>(p + n - 8);
-    } else if (n > 0) {
-        // Up to 7 bytes: the first, middle and last bytes, as in the short-input path of wyhash.
-        a = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
-            (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
-            static_cast<unsigned char>(p[n - 1]);
-        if (n >= 4) {
-            a = std::uint64_t{LoadNative<std::uint32_t>(p)} << 32 |
-                LoadNative<std::uint32_t>(p + n - 4);
-        }
-    }
-    return Mix(a ^ k1, b ^ h);
+    return MixTail(h, nLow, nHigh, n);
 }
 
 }  // namespace quelbrin
