@@ -13,6 +13,7 @@
 #include "app/AboutDlg.h"
 #include "app/FileDrop.h"
 #include "app/MainFrame.h"
+#include "app/RunWithProgress.h"
 #include "command/CommandLine.h"
 #include "command/StoreCommand.h"
 #include "engine/input/LogFile.h"
@@ -474,7 +475,16 @@ void CLogAnalyzerApp::OnFileSaveToDatabase() {
 
 std::string CLogAnalyzerApp::SaveToDatabase(const std::string& strDb, const std::string& strLabel) {
     if (!CanSaveToDatabase()) return ToBytes(Tr(res::kSaveDbNoRun));
-    return SaveFinishedRun(strDb, strLabel, *m_pDocument);
+    // Off the GUI thread: a save waits for another program's save to the same file, which may
+    // take minutes. The statistics are only read, and no run can start meanwhile (see
+    // RunWithProgress).
+    const ProgressResult result =
+        RunWithProgress(m_pMainWnd.get(), Tr(res::kSaveDbSaving), Tr(res::kSaveDbStop),
+                        [&](const std::function<bool()>& shouldStop) {
+                            return SaveFinishedRun(strDb, strLabel, *m_pDocument, shouldStop);
+                        });
+    // Stopped by the user, who needs no word on it.
+    return result.bStopped ? std::string() : result.strResult;
 }
 
 void CLogAnalyzerApp::OnAppAbout() {

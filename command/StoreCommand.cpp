@@ -194,9 +194,10 @@ RunToSave RunOf(const CLogAnalyzerDoc& doc, const std::string& strLabel, bool bR
 }  // namespace
 
 std::string SaveFinishedRun(const std::string& strDb, const std::string& strLabel,
-                            const CLogAnalyzerDoc& doc) {
+                            const CLogAnalyzerDoc& doc, const std::function<bool()>& shouldStop) {
     StoreError error;
-    const std::unique_ptr<CRunStore> pStore = CRunStore::Open(strDb, CRunStore::Mode::kSave, error);
+    const std::unique_ptr<CRunStore> pStore =
+        CRunStore::Open(strDb, CRunStore::Mode::kSave, error, shouldStop);
     if (pStore) error = pStore->Save(RunOf(doc, strLabel, false));
     if (error && error.strMessage.empty()) return "the run could not be saved";
     return error.strMessage;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,11 @@ int ExitAfterSave(const CommandLine& cmd, const StoreError& error);
 // The window's File Save to Database: saves the finished run of `doc` (which recorded its logs'
 // facts) into the database at strDb, created when missing, under strLabel. Empty when saved;
 // else the store's words (a file not ours, a log saved already and the run that holds it, a full
-// disk), the database being then as it was.
+// disk), the database being then as it was. While another process holds the database the save
+// waits, asking shouldStop (from this thread) whether to give up.
 std::string SaveFinishedRun(const std::string& strDb, const std::string& strLabel,
-                            const CLogAnalyzerDoc& doc);
+                            const CLogAnalyzerDoc& doc,
+                            const std::function<bool()>& shouldStop = {});
 
 // `quelbrin --report --from DB`: the report of the saved runs, read from the database alone.
 int RunReportFromStore(const CommandLine& cmd);

@@ -33,6 +33,10 @@ inline constexpr const char* kSaveDbDefaultName = "runs.db";
 inline constexpr const char* kSaveDbLabelPrompt = "运行的标签(例如服务器名，可留空):";
 inline constexpr const char* kSaveDbFailed = "无法保存到 %1:\n%2";
 inline constexpr const char* kSaveDbNoRun = "没有已完成的分析可以保存。";
+// What the window says while a save goes on for longer than a moment (waiting for another
+// program's save to the same file, most likely), and the button that gives it up.
+inline constexpr const char* kSaveDbSaving = "正在保存到数据库……";
+inline constexpr const char* kSaveDbStop = "停止";
 
 inline constexpr const char* kMenuFile = "文件(&F)";
 inline constexpr const char* kMenuEdit = "编辑(&E)";

@@ -32,6 +32,9 @@ using sql::Execute;
 
 // How long an open waits before trying again when SQLite answered busy without waiting itself.
 constexpr int kBusyRetryMs = 5;
+// How long the busy handler sleeps between two asks whether the lock is free (and whether to
+// stop): short at first, as most waits are for a save of a few milliseconds.
+constexpr int kBusySleepMs = 10;
 
 std::string Hex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -124,8 +127,40 @@ std::string PanelNames(unsigned nPanels) {
     return text.empty() ? "none" : text;
 }
 
-// A second connection to the file of pDb, for reading beside it; null when none can be opened.
-sqlite3* OpenAnotherReader(sqlite3* pDb) {
+}  // namespace
+
+struct CRunStore::BusyWait {
+    std::function<bool()> shouldStop;
+    std::chrono::steady_clock::time_point started;  // of the wait going on
+
+    bool Stopped() const { return shouldStop && shouldStop(); }
+
+    // SQLite's busy handler: 1 to try the lock again, 0 to fail with SQLITE_BUSY.
+    static int OnBusy(void* pWait, int nTries) noexcept {
+        BusyWait& wait = *static_cast<BusyWait*>(pWait);
+        const auto now = std::chrono::steady_clock::now();
+        if (nTries == 0) wait.started = now;
+        try {
+            if (wait.Stopped()) return 0;
+        } catch (...) {
+            return 0;  // the question failed: stop rather than wait without asking
+        }
+        if (now - wait.started >= std::chrono::milliseconds(kBusyTimeoutMs)) return 0;
+        sqlite3_sleep(nTries < 5 ? 1 : kBusySleepMs);
+        return 1;
+    }
+};
+
+CRunStore::CRunStore(sqlite3* pDb, std::function<bool()> shouldStop)
+    : m_pDb(pDb), m_pBusyWait(std::make_unique<BusyWait>()) {
+    m_pBusyWait->shouldStop = std::move(shouldStop);
+}
+
+namespace {
+
+// A second connection to the file of pDb, for reading beside it, with the busy handler of pDb's;
+// null when none can be opened.
+sqlite3* OpenAnotherReader(sqlite3* pDb, int (*pOnBusy)(void*, int), void* pWait) {
     const char* szPath = sqlite3_db_filename(pDb, "main");
     if (szPath == nullptr || *szPath == '\0') return nullptr;
     sqlite3* pOther = nullptr;
@@ -135,7 +170,7 @@ sqlite3* OpenAnotherReader(sqlite3* pDb) {
         return nullptr;
     }
     sqlite3_extended_result_codes(pOther, 0);
-    sqlite3_busy_timeout(pOther, CRunStore::kBusyTimeoutMs);
+    sqlite3_busy_handler(pOther, pOnBusy, pWait);
     return pOther;
 }
 
@@ -195,8 +230,8 @@ Int128 JoinSum(std::int64_t nLow, std::int64_t nHigh) noexcept {
            nLow;
 }
 
-std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode,
-                                           StoreError& error) {
+std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode, StoreError& error,
+                                           std::function<bool()> shouldStop) {
     error = {};
     struct stat st {};
     const bool bExists = ::stat(strPath.c_str(), &st) == 0;
@@ -209,14 +244,14 @@ std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode
         mode == Mode::kSave ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
     sqlite3* pDb = nullptr;
     const int nOpen = sqlite3_open_v2(strPath.c_str(), &pDb, nFlags | SQLITE_OPEN_NOMUTEX, nullptr);
-    std::unique_ptr<CRunStore> pStore(new CRunStore(pDb));
+    std::unique_ptr<CRunStore> pStore(new CRunStore(pDb, std::move(shouldStop)));
     if (nOpen != SQLITE_OK) {
         error.kind = mode == Mode::kSave ? StoreError::Kind::kWrite : StoreError::Kind::kRead;
         error.strMessage = pDb != nullptr ? sqlite3_errmsg(pDb) : "cannot open";
         return nullptr;
     }
     sqlite3_extended_result_codes(pDb, 0);
-    sqlite3_busy_timeout(pDb, kBusyTimeoutMs);
+    sqlite3_busy_handler(pDb, &BusyWait::OnBusy, pStore->m_pBusyWait.get());
     // SQLite answers busy at once, without its busy handler, where waiting could deadlock: when
     // this connection would turn a read into a write while another holds the write lock. Switching
     // a file to WAL does that, and several processes opening a new file at once meet there (one
@@ -230,7 +265,8 @@ std::unique_ptr<CRunStore> CRunStore::Open(const std::string& strPath, Mode mode
             return pStore;
         } catch (const CSqlError& e) {
             RollBack(pDb);
-            if (e.Code() == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+            if (e.Code() == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline &&
+                !pStore->m_pBusyWait->Stopped()) {
                 sqlite3_sleep(kBusyRetryMs);
                 continue;
             }
@@ -720,8 +756,10 @@ StoreError CRunStore::MergeRuns(const std::vector<SavedRun>& vecRuns, const Anal
     // their own, and the second's are added to the first's at the end: SQLite's stepping and the
     // lookups into a table of a few hundred thousand hosts are each about half of the work. The
     // malformed line numbers continue from run to run, so the first reads them all, in order.
+    // The second connection waits on a thread of its own: it keeps its own count of the wait.
+    BusyWait secondWait{m_pBusyWait->shouldStop, {}};
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> pSecond(nullptr, sqlite3_close_v2);
-    if (vecRuns.size() > 1) pSecond.reset(OpenAnotherReader(m_pDb));
+    if (vecRuns.size() > 1) pSecond.reset(OpenAnotherReader(m_pDb, &BusyWait::OnBusy, &secondWait));
     CLogStatistics other;
     other.SetAnalysisOptions(options);
     std::atomic<std::size_t> nNext{0};

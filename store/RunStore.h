@@ -94,9 +94,11 @@ public:
         kRead,  // the file must exist and be ours; nothing is written
     };
     // Opens (and when saving, creates) the store, refusing a file that is not ours or that a
-    // newer version wrote without changing a byte of it.
-    static std::unique_ptr<CRunStore> Open(const std::string& strPath, Mode mode,
-                                           StoreError& error);
+    // newer version wrote without changing a byte of it. While another process holds the
+    // database, every step waits for it, up to kBusyTimeoutMs at a time; shouldStop, asked every
+    // few milliseconds meanwhile, ends the wait (the step then fails, changing nothing).
+    static std::unique_ptr<CRunStore> Open(const std::string& strPath, Mode mode, StoreError& error,
+                                           std::function<bool()> shouldStop = {});
     ~CRunStore();
     CRunStore(const CRunStore&) = delete;
     CRunStore& operator=(const CRunStore&) = delete;
@@ -123,13 +125,17 @@ public:
     static constexpr int kBusyTimeoutMs = 10 * 60 * 1000;
 
 private:
-    explicit CRunStore(sqlite3* pDb) : m_pDb(pDb) {}
+    // How the connections wait while another process holds the database (SQLite's busy
+    // handler), and whether to give up.
+    struct BusyWait;
+    CRunStore(sqlite3* pDb, std::function<bool()> shouldStop);
     // Checks that the file is ours (making the tables in an empty one) and sets the connection
     // up; false with `error` set when the file is not for us.
     static bool Prepare(sqlite3* pDb, Mode mode, StoreError& error);
     void SaveInTransaction(const RunToSave& run, std::int64_t& nRunId);
 
     sqlite3* m_pDb;
+    std::unique_ptr<BusyWait> m_pBusyWait;  // where the connections' busy handler finds it
 };
 
 // The exact sum as stored: bytes_hi * 2^64 + bytes, bytes being its low 64 bits read as signed,

@@ -10,13 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "FileBytes.h"
@@ -823,6 +826,62 @@ TEST_F(Store, FullDiskInsideSQLiteRollsTheSaveBack) {
     pStore.reset();
     EXPECT_EQ(Contents(m_db), strBefore);
     EXPECT_EQ(IntegrityCheck(m_db), "ok");
+}
+
+// A save that meets another writer waits for it, asking meanwhile whether to stop: the window
+// asks so for its user and when it closes. Asked to stop, the save gives up, changing nothing;
+// otherwise it is saved once the other writer is done. The wait is asked about only while it
+// waits, so the question itself is the gate: no clock.
+TEST_F(Store, ASaveWaitingForAnotherWriterStopsWhenAskedOrSavesOnceItIsDone) {
+    for (const bool bStop : {true, false}) {
+        SCOPED_TRACE(bStop ? "stopped" : "waited for");
+        std::filesystem::remove(m_db);
+        StoreError error;
+        {
+            auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error);
+            ASSERT_TRUE(pStore) << error.strMessage;
+            CountedRun first;
+            Count(first, "first.log", ManyHosts(10, 1));
+            ASSERT_FALSE(pStore->Save(RunToSave{&first.stats, &first.logs, "first", false, "t"}));
+        }
+        const std::string strBefore = Contents(m_db);
+        sqlite3* pHolder = nullptr;
+        ASSERT_EQ(sqlite3_open(m_db.c_str(), &pHolder), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(pHolder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+        std::promise<void> waiting;
+        std::atomic<bool> bAsked{false};
+        std::atomic<bool> bStopNow{false};
+        const auto shouldStop = [&] {
+            if (!bAsked.exchange(true)) waiting.set_value();
+            return bStopNow.load();
+        };
+        CountedRun next;
+        Count(next, "next.log", ManyHosts(10, 2));
+        std::thread saver([&] {
+            auto pStore = CRunStore::Open(m_db.string(), CRunStore::Mode::kSave, error, shouldStop);
+            if (pStore)
+                error = pStore->Save(RunToSave{&next.stats, &next.logs, "next", false, "t"});
+        });
+        waiting.get_future().wait();  // the save has met the other writer's lock
+        if (bStop) {
+            bStopNow = true;
+            saver.join();
+            sqlite3_exec(pHolder, "COMMIT", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(pHolder, "COMMIT", nullptr, nullptr, nullptr);
+            saver.join();
+        }
+        sqlite3_close(pHolder);
+        if (bStop) {
+            EXPECT_EQ(error.kind, StoreError::Kind::kWrite) << error.strMessage;
+            EXPECT_EQ(Contents(m_db), strBefore);
+        } else {
+            EXPECT_FALSE(error) << error.strMessage;
+            EXPECT_EQ(Pragma(m_db, "SELECT count(*) FROM run"), "2");
+        }
+        EXPECT_EQ(IntegrityCheck(m_db), "ok");
+    }
 }
 
 // A save in a child process that stops at a gate: it tells the parent through one pipe that it

@@ -628,6 +628,14 @@ Save to database</translation>
 %2</translation>
     </message>
     <message>
+        <source>正在保存到数据库……</source>
+        <translation>Saving to the database…</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
         <source>没有已完成的分析可以保存。</source>
         <translation>There is no finished analysis to save.</translation>
     </message>

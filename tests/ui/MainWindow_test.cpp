@@ -2,6 +2,7 @@
 // recent-file list and the About box.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +283,55 @@ TEST_F(MainWindowTest, SaveToDatabaseStoresTheFinishedRunAndRefusesItTwice) {
     EXPECT_EQ(
         run({QStringLiteral("--report"), QStringLiteral("--tsv"), QStringLiteral("--from"), strDb}),
         strFrom);
+}
+
+// A save that meets another program's save to the same file waits for it off the GUI thread;
+// after a moment a dialog says that it goes on and offers to stop it. Stopped, it saves nothing
+// and says nothing more; left to wait, it saves the run once the other program is done.
+TEST_F(MainWindowTest, ASaveThatWaitsForAnotherProgramsSaveCanBeStopped) {
+    auto pApp = Start({});
+    ASSERT_TRUE(pApp->OpenDocumentFile(FixturePath("window.log")));
+    FinishRun(*pApp->GetDocument());
+    QTemporaryDir dir;
+    const std::string strDb = ToBytes(dir.filePath(QStringLiteral("runs.db")));
+    sqlite3* pOther = nullptr;  // the other program, in the middle of its save
+    ASSERT_EQ(sqlite3_open(strDb.c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto runsSaved = [&] {
+        sqlite3* pDb = nullptr;
+        sqlite3_open_v2(strDb.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* pStmt = nullptr;
+        int nRuns = -1;  // no table of runs yet
+        if (sqlite3_prepare_v2(pDb, "SELECT count(*) FROM run", -1, &pStmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(pStmt) == SQLITE_ROW)
+            nRuns = sqlite3_column_int(pStmt, 0);
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDb);
+        return nRuns;
+    };
+    for (const bool bStop : {true, false}) {
+        SCOPED_TRACE(bStop ? "stopped" : "waited for");
+        const CDialogAnswers answers({[&](QWidget* pModal) {
+            auto* pProgress = qobject_cast<QProgressDialog*>(pModal);
+            if (pProgress == nullptr) return false;
+            if (bStop) {
+                QPushButton* pStop = pProgress->findChild<QPushButton*>();
+                if (pStop == nullptr) return false;
+                EXPECT_EQ(pStop->text(), QStringLiteral("停止"));
+                pStop->click();
+            } else {
+                sqlite3_exec(pOther, "COMMIT", nullptr, nullptr, nullptr);
+            }
+            return true;
+        }});
+        EXPECT_EQ(pApp->SaveToDatabase(strDb, "web1"), "");
+        EXPECT_TRUE(answers.Done());
+        if (bStop) {
+            EXPECT_LE(runsSaved(), 0);
+        }
+    }
+    sqlite3_close(pOther);
+    EXPECT_EQ(runsSaved(), 1);
 }
 
 // File Export writes the page the report command writes for the same log, in the report's
