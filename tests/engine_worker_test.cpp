@@ -307,7 +307,7 @@ TEST_F(WorkerTest, AStopReachesAWorkerOnAnyStream) {
 }
 
 // A line longer than the cap is one malformed line, read past without being kept; a line of
-// exactly the cap is still a line like any other.
+// exactly the cap is still a line like any other, whether a LF or a CR and LF end it.
 TEST_F(WorkerTest, LinesBeyondTheCapAreMalformedAndSkipped) {
     constexpr std::size_t kCap = CLogReader::kMaxLineBytes;
     const auto lineOf = [](std::size_t nBytes) {
@@ -327,6 +327,9 @@ TEST_F(WorkerTest, LinesBeyondTheCapAreMalformedAndSkipped) {
          3,
          {2}},
         {"crlf-past-the-cap", lineOf(kCap + 1) + "\r\n" + GoodLine(2) + "\r\n", 1, {1}},
+        // The CR before the LF is not the line's: this line is at the cap, as without it.
+        {"crlf-at-the-cap", lineOf(kCap) + "\r\n" + GoodLine(2) + "\r\n", 2, {}},
+        {"cr-in-the-line-past-the-cap", lineOf(kCap) + "\r\r\n" + GoodLine(2) + "\n", 1, {1}},
         {"far-past-the-cap-at-the-end", GoodLine(1) + "\n" + lineOf(2 * kCap + 7), 1, {2}},
         {"two-in-a-row",
          lineOf(kCap + 5) + "\n" + lineOf(2 * kCap) + "\n" + GoodLine(3),

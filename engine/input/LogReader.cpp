@@ -61,16 +61,20 @@ CLogFile::ReadStatus CLogReader::FillBlock(Block& block) {
             continue;
         }
         if (block.nUsed == block.nCapacity) {
-            // The block is one unfinished line (a block with a LF in it ends at that read).
-            if (block.nUsed > kMaxLineBytes) {
+            // The block is one unfinished line (a block with a LF in it ends at that read). A CR
+            // at its end is not the line's if a LF comes next: the line may still be one of the
+            // cap, which the block then grows by a byte to hold with its CR.
+            const bool bEndsInCr = block.arrData[block.nUsed - 1] == '\r';
+            if (block.nUsed - (bEndsInCr ? 1 : 0) > kMaxLineBytes) {
                 // Too long to be a log line: count it without keeping it.
                 m_bSkipping = true;
                 m_nSkippedLength = block.nUsed;
-                m_bSkippedEndsInCr = block.arrData[block.nUsed - 1] == '\r';
+                m_bSkippedEndsInCr = bEndsInCr;
                 block.nUsed = 0;
                 continue;
             }
-            const std::size_t nBigger = std::min(2 * block.nCapacity, kMaxLineBytes + 1);
+            const std::size_t nBigger =
+                std::min(2 * block.nCapacity, kMaxLineBytes + (bEndsInCr ? 2 : 1));
             CZeroedArray<char> bigger(nBigger + kLinePadding);
             std::memcpy(bigger.begin(), block.arrData.begin(), block.nUsed);
             block.arrData = std::move(bigger);
