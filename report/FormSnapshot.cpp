@@ -7,6 +7,7 @@
 #include "engine/tables/LogStatistics.h"
 #include "report/ReportTexts.h"
 #include "report/TableRefill.h"
+#include "report/TextLanguage.h"
 #include "res/Strings.h"
 
 namespace quelbrin {
@@ -35,6 +36,14 @@ bool RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form,
     form.strHostCaption = std::move(*strCaption);
     form.bHasTables = true;
     return true;
+}
+
+std::string HostCaptionInLanguage(const FormSnapshot& form) {
+    if (GetTextLanguage() == TextLanguage::kChinese) return form.strHostCaption;
+    if (form.strHostCaption == res::kHostCaptionInitial) return Localized(res::kHostCaptionInitial);
+    const std::int64_t nRows = form.listHost.GetItemCount();
+    if (form.strHostCaption != FormatHostCaption(nRows)) return form.strHostCaption;
+    return FormatHostCaption(nRows, Localized(res::kHostCaptionFormat));
 }
 
 }  // namespace quelbrin

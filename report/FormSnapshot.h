@@ -34,4 +34,9 @@ struct FormSnapshot {
 bool RefreshForm(const CLogStatistics& stats, int nHint, FormSnapshot& form,
                  const std::atomic<bool>* pStop = nullptr);
 
+// The form's host caption in the chosen language (see TextLanguage). The form keeps it in
+// Chinese (the TSV record prints it as it is), made from the host table's rows once a run has
+// filled them.
+std::string HostCaptionInLanguage(const FormSnapshot& form);
+
 }  // namespace quelbrin

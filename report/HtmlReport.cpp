@@ -21,6 +21,7 @@
 #include "report/FormSnapshot.h"
 #include "report/ListCtrlEx.h"
 #include "report/ReportTexts.h"
+#include "report/TextLanguage.h"
 #include "report/Utf8.h"
 #include "res/HtmlStrings.h"
 #include "res/Strings.h"
@@ -274,11 +275,11 @@ std::int64_t BucketSeconds(Bucket bucket) {
 const char* BucketCaption(Bucket bucket) {
     switch (bucket) {
         case Bucket::kMinute:
-            return res::kPageBucketMinute;
+            return Localized(res::kPageBucketMinute);
         case Bucket::kDay:
-            return res::kPageBucketDay;
+            return Localized(res::kPageBucketDay);
         default:
-            return res::kPageBucketHour;
+            return Localized(res::kPageBucketHour);
     }
 }
 
@@ -374,10 +375,10 @@ void CPageWriter::Note(std::string_view text) {
 
 void CPageWriter::RowsNote(std::size_t nShown, std::size_t nAll) {
     if (nShown < nAll) {
-        Note(Substitute(res::kPageTopRows,
+        Note(Substitute(Localized(res::kPageTopRows),
                         {Grouped(std::uint64_t{nShown}), Grouped(std::uint64_t{nAll})}));
     } else {
-        Note(Substitute(res::kPageAllRows, {Grouped(std::uint64_t{nAll})}));
+        Note(Substitute(Localized(res::kPageAllRows), {Grouped(std::uint64_t{nAll})}));
     }
 }
 
@@ -411,7 +412,9 @@ void CPageWriter::NumberCell(std::string_view grouped) {
 }
 
 void CPageWriter::Head() {
-    Raw("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n");
+    Raw(GetTextLanguage() == TextLanguage::kEnglish
+            ? "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+            : "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n");
     // Nothing may be loaded or sent: no source is allowed but the page's own style sheet and
     // script, named by their hashes.
     Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ");
@@ -422,7 +425,7 @@ void CPageWriter::Head() {
     Raw("<meta name=\"referrer\" content=\"no-referrer\">\n"
         "<meta name=\"color-scheme\" content=\"light dark\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
-    Text(res::kPageTitle);
+    Text(Localized(res::kPageTitle));
     Raw(" - ");
     Text(res::kAppName);
     Raw("</title>\n<style>");
@@ -430,13 +433,13 @@ void CPageWriter::Head() {
     Raw("</style>\n</head>\n<body>\n<h1>");
     Text(res::kAppName);
     Raw(" ");
-    Text(res::kPageTitle);
+    Text(Localized(res::kPageTitle));
     Raw("</h1>\n");
 }
 
 void CPageWriter::Summary() {
     const CLogStatistics& stats = *m_page.pStats;
-    Heading2("summary", res::kPageSummary);
+    Heading2("summary", Localized(res::kPageSummary));
     Raw("<dl>\n");
     const auto item = [this](std::string_view id, std::string_view label, std::string_view value,
                              bool bEscape) {
@@ -456,21 +459,23 @@ void CPageWriter::Summary() {
         std::string out;
         for (const std::string& strLog : m_page.vecLogs) {
             if (!out.empty()) out += "<br>";
-            AppendHtmlText(out, strLog == "-" ? std::string_view(res::kPageStandardInput)
+            AppendHtmlText(out, strLog == "-" ? std::string_view(Localized(res::kPageStandardInput))
                                               : std::string_view(strLog));
         }
         return out;
     }();
-    item("logs", res::kPageLogs, strLogs, false);
-    item("requests", res::kLabelRequests, Grouped(stats.m_nRequests), true);
-    item("traffic", res::kLabelTraffic,
+    item("logs", Localized(res::kPageLogs), strLogs, false);
+    item("requests", Localized(res::kLabelRequests), Grouped(stats.m_nRequests), true);
+    item("traffic", Localized(res::kLabelTraffic),
          FormatTraffic(stats.m_nTotalBytes.Value()) + " (" +
-             Substitute(res::kPageTrafficBytes, {Grouped(stats.m_nTotalBytes.Value())}) + ")",
+             Substitute(Localized(res::kPageTrafficBytes), {Grouped(stats.m_nTotalBytes.Value())}) +
+             ")",
          true);
-    item("hostcount", res::kPageHosts, Grouped(std::uint64_t{stats.m_mapHosts.size()}), true);
-    item("malformed", res::kLabelMalformed, Grouped(std::uint64_t{stats.m_listBadLines.size()}),
+    item("hostcount", Localized(res::kPageHosts), Grouped(std::uint64_t{stats.m_mapHosts.size()}),
          true);
-    item("filtered", res::kPageFiltered, Grouped(m_page.nFiltered), true);
+    item("malformed", Localized(res::kLabelMalformed),
+         Grouped(std::uint64_t{stats.m_listBadLines.size()}), true);
+    item("filtered", Localized(res::kPageFiltered), Grouped(m_page.nFiltered), true);
 
     const AnalysisOptions& options = m_page.options;
     std::string strFilter;
@@ -484,18 +489,19 @@ void CPageWriter::Summary() {
     if (options.until) add("--until", FormatTimeBound(*options.until));
     for (const std::string& strHost : options.vecHosts) add("--host", strHost);
     for (const std::string& strStatus : options.vecStatuses) add("--status", strStatus);
-    item("filter", res::kPageFilter, strFilter.empty() ? res::kPageNoFilter : strFilter, true);
+    item("filter", Localized(res::kPageFilter),
+         strFilter.empty() ? Localized(res::kPageNoFilter) : strFilter, true);
     if (!m_page.vecFilterNotes.empty()) {
         std::string strNotes;
         for (const std::string& strNote : m_page.vecFilterNotes) {
             if (!strNotes.empty()) strNotes += "<br>";
             AppendHtmlText(strNotes, strNote);
         }
-        item("filternotes", res::kFilterNote, strNotes, false);
+        item("filternotes", Localized(res::kFilterNote), strNotes, false);
     }
 
     if (const std::optional<HtmlTimeData>& optTime = m_page.time) {
-        std::string strSpan = res::kPageNoSpan;
+        std::string strSpan = Localized(res::kPageNoSpan);
         if (!optTime->vecRows.empty()) {
             const TimeRow& first = optTime->vecRows.front();
             const TimeRow& last = optTime->vecRows.back();
@@ -503,9 +509,9 @@ void CPageWriter::Summary() {
                 FormatLocalTime(first.nStart, first.nOffsetMinutes) + " — " +
                 FormatLocalTime(last.nStart + BucketSeconds(optTime->bucket), last.nOffsetMinutes);
         }
-        item("span", res::kPageSpan, strSpan, true);
+        item("span", Localized(res::kPageSpan), strSpan, true);
         if (optTime->nNoTime != 0)
-            item("notime", res::kPageNoTime, Grouped(optTime->nNoTime), true);
+            item("notime", Localized(res::kPageNoTime), Grouped(optTime->nNoTime), true);
     }
     Raw("</dl>\n");
 }
@@ -665,7 +671,7 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
 
     // Requests, stacked by status class from 2xx at the bottom.
     Raw("<h3>");
-    Text(res::kPageTimeRequests);
+    Text(Localized(res::kPageTimeRequests));
     Raw("</h3>\n");
     std::uint64_t nMaxRequests = 0;
     for (const std::uint64_t nRequests : columns.vecRequests)
@@ -689,7 +695,7 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
                     BandPath(vecUpper, vecLower) + "\"/>");
             }
         },
-        res::kPageTimeRequests);
+        Localized(res::kPageTimeRequests));
     // The legend, with each class's total.
     ClassCounts totals{};
     for (const ClassCounts& counts : columns.vecClasses) {
@@ -698,22 +704,22 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
     Raw("<p class=\"note\">");
     for (std::size_t k = 0; k < kStatusClasses; ++k) {
         Raw("<span class=\"sw k" + std::to_string(k) + "\"></span>");
-        Text(kClassNames[k]);
+        Text(Localized(kClassNames[k]));
         Raw(" ");
         Raw(Grouped(totals[k]));
     }
     Raw("</p>\n");
     const std::string strColumn = BucketCaption(time.bucket);
     if (columns.nBucketsPerColumn > 1) {
-        Note(
-            Substitute(res::kPageColumnOf, {std::to_string(columns.nBucketsPerColumn), strColumn}));
+        Note(Substitute(Localized(res::kPageColumnOf),
+                        {std::to_string(columns.nBucketsPerColumn), strColumn}));
     } else {
         Note(strColumn);
     }
 
     // Bytes.
     Raw("<h3>");
-    Text(res::kPageTimeBytes);
+    Text(Localized(res::kPageTimeBytes));
     Raw("</h3>\n");
     double maxBytes = 0;
     for (const CExactSum& bytes : columns.vecBytes) maxBytes = std::max(maxBytes, bytes.ToDouble());
@@ -728,24 +734,24 @@ void CPageWriter::TimeChart(const HtmlTimeData& time) {
             }
             if (bAny) Raw("<path class=\"kb\" d=\"" + BandPath(vecUpper, vecLower) + "\"/>");
         },
-        res::kPageTimeBytes);
+        Localized(res::kPageTimeBytes));
 
     // The numbers: every bucket while they are as many as an automatic bucket size gives,
     // else the chart's columns.
     const bool bRows = time.vecRows.size() <= kMaxAutoBuckets;
     Raw("<details><summary>");
-    Text(bRows ? std::string(res::kPageTimeTable)
-               : Substitute(res::kPageTimeTableColumns,
+    Text(bRows ? std::string(Localized(res::kPageTimeTable))
+               : Substitute(Localized(res::kPageTimeTableColumns),
                             {Grouped(std::uint64_t{time.vecRows.size()})}));
     Raw("</summary>\n");
-    OpenTable({{res::kHeadingStart, false},
-               {res::kHeadingRequests, true},
-               {res::kHeadingTraffic, true},
+    OpenTable({{Localized(res::kHeadingStart), false},
+               {Localized(res::kHeadingRequests), true},
+               {Localized(res::kHeadingTraffic), true},
                {"2xx", true},
                {"3xx", true},
                {"4xx", true},
                {"5xx", true},
-               {res::kClassOther, true}},
+               {Localized(res::kClassOther), true}},
               "time");
     const auto row = [&](std::string_view start, std::uint64_t nRequests, Int128 nBytes,
                          const ClassCounts& classes) {
@@ -826,9 +832,11 @@ void CPageWriter::Profiles(const HtmlTimeData& time) {
         Raw("</h3>\n");
         BarChart(values, vecLabels, caption);
         Raw("<details><summary>");
-        Text(res::kPageValues);
+        Text(Localized(res::kPageValues));
         Raw("</summary>\n");
-        OpenTable({{heading, false}, {res::kHeadingRequests, true}, {res::kHeadingPercent, true}},
+        OpenTable({{heading, false},
+                   {Localized(res::kHeadingRequests), true},
+                   {Localized(res::kHeadingPercent), true}},
                   id);
         for (std::size_t i = 0; i < values.size(); ++i) {
             Raw("<tr>");
@@ -842,22 +850,25 @@ void CPageWriter::Profiles(const HtmlTimeData& time) {
     };
     std::vector<std::string> vecHours;
     for (int h = 0; h < 24; ++h) vecHours.push_back(std::to_string(h));
-    std::vector<std::string> vecDays(std::begin(res::kWeekdayNames), std::end(res::kWeekdayNames));
+    std::vector<std::string> vecDays;
+    for (const char* pszDay : res::kWeekdayNames) vecDays.emplace_back(Localized(pszDay));
     Raw("<div class=\"two\">\n");
-    profile(res::kPageHours, res::kHeadingHour, time.arrHours, vecHours, "hours");
-    profile(res::kPageWeekdays, res::kHeadingWeekday, time.arrWeekdays, vecDays, "weekdays");
+    profile(Localized(res::kPageHours), Localized(res::kHeadingHour), time.arrHours, vecHours,
+            "hours");
+    profile(Localized(res::kPageWeekdays), Localized(res::kHeadingWeekday), time.arrWeekdays,
+            vecDays, "weekdays");
     Raw("</div>\n");
 }
 
 void CPageWriter::TimeSection() {
-    Heading2("time", res::kPageTimeSection);
+    Heading2("time", Localized(res::kPageTimeSection));
     const std::optional<HtmlTimeData>& optTime = m_page.time;
     if (!optTime) {
-        Note(res::kPageNotComputed);
+        Note(Localized(res::kPageNotComputed));
         return;
     }
     if (optTime->vecRows.empty()) {
-        Note(res::kPageNoSpan);
+        Note(Localized(res::kPageNoSpan));
     } else {
         TimeChart(*optTime);
     }
@@ -867,14 +878,14 @@ void CPageWriter::TimeSection() {
 
 void CPageWriter::Classes() {
     const CLogStatistics& stats = *m_page.pStats;
-    Heading2("statuses", res::kPageClasses);
+    Heading2("statuses", Localized(res::kPageClasses));
     ClassCounts classes{};
     for (const auto& [nStatus, nCount] : stats.m_mapStatusCount.Entries())
         classes[ClassOf(nStatus)] += static_cast<std::uint64_t>(nCount);
     const double requests = static_cast<double>(stats.m_nRequests);
     // One bar of the whole, split by class.
     Raw("<svg class=\"chart\" viewBox=\"0 0 960 22\" role=\"img\" aria-label=\"");
-    Text(res::kPageClasses);
+    Text(Localized(res::kPageClasses));
     Raw("\">");
     double x = 0;
     for (std::size_t k = 0; k < kStatusClasses; ++k) {
@@ -882,19 +893,20 @@ void CPageWriter::Classes() {
         const double w = requests > 0 ? 960 * static_cast<double>(classes[k]) / requests : 0;
         Raw("<rect class=\"k" + std::to_string(k) + "\" x=\"" + Coord(x) + "\" y=\"0\" width=\"" +
             Coord(w) + "\" height=\"22\"><title>");
-        Text(kClassNames[k]);
+        Text(Localized(kClassNames[k]));
         Raw(": ");
         Raw(Grouped(classes[k]));
         Raw("</title></rect>");
         x += w;
     }
     Raw("</svg>\n");
-    OpenTable(
-        {{res::kHeadingClass, false}, {res::kHeadingCount, true}, {res::kHeadingPercent, true}},
-        "classes");
+    OpenTable({{Localized(res::kHeadingClass), false},
+               {Localized(res::kHeadingCount), true},
+               {Localized(res::kHeadingPercent), true}},
+              "classes");
     for (std::size_t k = 0; k < kStatusClasses; ++k) {
         Raw("<tr><td><span class=\"sw k" + std::to_string(k) + "\"></span>");
-        Text(kClassNames[k]);
+        Text(Localized(kClassNames[k]));
         Raw("</td>");
         NumberCell(Grouped(classes[k]));
         NumberCell(Share(static_cast<double>(classes[k]), requests));
@@ -905,11 +917,12 @@ void CPageWriter::Classes() {
     // The status codes, as the status table lists them.
     const CListCtrlEx& list = m_page.pForm->listStatus;
     Raw("<h3>");
-    Text(res::kStatusCaption);
+    Text(Localized(res::kStatusCaption));
     Raw("</h3>\n");
-    OpenTable(
-        {{res::kHeadingStatus, false}, {res::kHeadingCount, true}, {res::kHeadingPercent, true}},
-        "codes");
+    OpenTable({{Localized(res::kHeadingStatus), false},
+               {Localized(res::kHeadingCount), true},
+               {Localized(res::kHeadingPercent), true}},
+              "codes");
     const auto nRows = static_cast<std::size_t>(list.GetItemCount());
     const std::size_t nShown = std::min(nRows, m_page.nTop);
     std::vector<std::string_view> vecCells(3);
@@ -928,7 +941,7 @@ void CPageWriter::Classes() {
 void CPageWriter::Hosts() {
     const CLogStatistics& stats = *m_page.pStats;
     const CListCtrlEx& list = m_page.pForm->listHost;
-    Heading2("hosts", m_page.pForm->strHostCaption);
+    Heading2("hosts", HostCaptionInLanguage(*m_page.pForm));
     const auto nRows = static_cast<std::size_t>(list.GetItemCount());
     const std::size_t nShown = std::min(nRows, m_page.nTop);
     std::vector<std::vector<std::string_view>> vecRows(nShown, std::vector<std::string_view>(4));
@@ -957,21 +970,21 @@ void CPageWriter::Hosts() {
     }
 
     if (bClasses) {
-        OpenTable({{res::kHeadingHost, false},
-                   {res::kHeadingHits, true},
-                   {res::kHeadingBytes, true},
-                   {res::kHeadingPercent, true},
+        OpenTable({{Localized(res::kHeadingHost), false},
+                   {Localized(res::kHeadingHits), true},
+                   {Localized(res::kHeadingBytes), true},
+                   {Localized(res::kHeadingPercent), true},
                    {"2xx", true},
                    {"3xx", true},
                    {"4xx", true},
                    {"5xx", true},
-                   {res::kClassOther, true}},
+                   {Localized(res::kClassOther), true}},
                   "hosts");
     } else {
-        OpenTable({{res::kHeadingHost, false},
-                   {res::kHeadingHits, true},
-                   {res::kHeadingBytes, true},
-                   {res::kHeadingPercent, true}},
+        OpenTable({{Localized(res::kHeadingHost), false},
+                   {Localized(res::kHeadingHits), true},
+                   {Localized(res::kHeadingBytes), true},
+                   {Localized(res::kHeadingPercent), true}},
                   "hosts");
     }
     for (std::size_t r = 0; r < nShown; ++r) {
@@ -1007,7 +1020,7 @@ void CPageWriter::KeyedSection(std::string_view caption, const CKeyedTable* pTab
     }();
     Heading2(id, caption);
     if (pTable == nullptr) {
-        Note(res::kPageNotComputed);
+        Note(Localized(res::kPageNotComputed));
         return;
     }
     const std::vector<CKeyedTable::Entry> vecTop = RankedEntries(*pTable, m_page.nTop);
@@ -1020,11 +1033,11 @@ void CPageWriter::KeyedSection(std::string_view caption, const CKeyedTable* pTab
         Raw("</th>");
     }
     Raw("<th class=\"n\" data-k=\"n\">");
-    Text(res::kHeadingHits);
+    Text(Localized(res::kHeadingHits));
     Raw("</th>");
     if (bBytes) {
         Raw("<th class=\"n\" data-k=\"n\">");
-        Text(res::kHeadingBytes);
+        Text(Localized(res::kHeadingBytes));
         Raw("</th>");
     }
     Raw("</tr></thead><tbody>\n");
@@ -1059,20 +1072,23 @@ void CPageWriter::Write() {
     Flush(false);
     Hosts();
     Flush(false);
-    KeyedSection(res::kPagePaths, m_page.pPaths, kPanelPaths, 2,
-                 {res::kHeadingMethod, res::kHeadingPath}, true);
+    KeyedSection(Localized(res::kPagePaths), m_page.pPaths, kPanelPaths, 2,
+                 {Localized(res::kHeadingMethod), Localized(res::kHeadingPath)}, true);
     Flush(false);
-    KeyedSection(res::kPageErrors, m_page.pErrors, kPanelErrors, 3,
-                 {res::kHeadingStatus, res::kHeadingMethod, res::kHeadingPath}, false);
+    KeyedSection(Localized(res::kPageErrors), m_page.pErrors, kPanelErrors, 3,
+                 {Localized(res::kHeadingStatus), Localized(res::kHeadingMethod),
+                  Localized(res::kHeadingPath)},
+                 false);
     Flush(false);
-    KeyedSection(res::kPageReferrers, m_page.pReferrers, kPanelReferrers, 1,
-                 {res::kHeadingReferrer}, false);
+    KeyedSection(Localized(res::kPageReferrers), m_page.pReferrers, kPanelReferrers, 1,
+                 {Localized(res::kHeadingReferrer)}, false);
     Flush(false);
-    KeyedSection(res::kPageAgents, m_page.pAgents, kPanelAgents, 1, {res::kHeadingAgent}, true);
+    KeyedSection(Localized(res::kPageAgents), m_page.pAgents, kPanelAgents, 1,
+                 {Localized(res::kHeadingAgent)}, true);
     Raw("<p class=\"note hint\">");
-    Text(res::kPageSortHint);
+    Text(Localized(res::kPageSortHint));
     Raw("</p>\n<p class=\"note\">");
-    Text(Substitute(res::kPageFooter, {QUELBRIN_VERSION}));
+    Text(Substitute(Localized(res::kPageFooter), {QUELBRIN_VERSION}));
     Raw("</p>\n<script>");
     Raw(kScript);
     Raw("</script>\n</body>\n</html>\n");

@@ -390,16 +390,6 @@ void AppendRowRecords(std::string& out, std::string_view kind, const CListCtrlEx
         write);
 }
 
-// The form's host caption in the report's language. The form keeps it in Chinese (the TSV
-// record prints it as it is), made from the host table's rows once a run has filled them.
-std::string HostCaptionInLanguage(const FormSnapshot& form) {
-    if (GetTextLanguage() == TextLanguage::kChinese) return form.strHostCaption;
-    if (form.strHostCaption == res::kHostCaptionInitial) return Localized(res::kHostCaptionInitial);
-    const std::int64_t nRows = form.listHost.GetItemCount();
-    if (form.strHostCaption != FormatHostCaption(nRows)) return form.strHostCaption;
-    return FormatHostCaption(nRows, Localized(res::kHostCaptionFormat));
-}
-
 }  // namespace
 
 namespace print {

@@ -165,6 +165,30 @@ TEST_F(ReportLanguageCommand, AnEnglishReportFromSavedRunsHasNoChineseText) {
     fs::remove(db);
 }
 
+// The page speaks the report's language too, and says which it is; a log of ASCII text leaves
+// no Chinese in the English one, outside its script and style sheet as inside them.
+TEST_F(ReportLanguageCommand, AnEnglishLocaleGetsAnEnglishPage) {
+    const fs::path page = m_out.string() + ".html";
+    const std::string args = "--panels all --html " + Quote(page.string()) + " " +
+                             Quote((kGolden / "basic.log").string());
+    const auto hasChinese = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0xE4 && byte <= 0xE9;
+        });
+    };
+    Run("LANG=en_US.UTF-8", args);
+    const std::string english = ReadFile(page);
+    EXPECT_NE(english.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_NE(english.find(">Failed requests (status 400 and above)<"), std::string::npos);
+    EXPECT_FALSE(hasChinese(english));
+    Run("LC_ALL=C", args);
+    const std::string chinese = ReadFile(page);
+    EXPECT_NE(chinese.find("<html lang=\"zh-CN\">"), std::string::npos);
+    EXPECT_TRUE(hasChinese(chinese));
+    fs::remove(page);
+}
+
 TEST_F(ReportLanguageCommand, AFailureIsToldInTheLocalesLanguage) {
     const std::string missing = Quote((fs::path(testing::TempDir()) / "no-such.log").string());
     const auto stderrOf = [&](const std::string& environment) {

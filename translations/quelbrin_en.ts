@@ -671,5 +671,173 @@ Save to database</translation>
         <source>保存于</source>
         <translation>saved</translation>
     </message>
+    <message>
+        <source>访问日志报告</source>
+        <translation>Access log report</translation>
+    </message>
+    <message>
+        <source>概要</source>
+        <translation>Summary</translation>
+    </message>
+    <message>
+        <source>主机数:</source>
+        <translation>Hosts:</translation>
+    </message>
+    <message>
+        <source>%1 字节</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>被过滤的行:</source>
+        <translation>Lines left out:</translation>
+    </message>
+    <message>
+        <source>日志文件:</source>
+        <translation>Logs:</translation>
+    </message>
+    <message>
+        <source>(标准输入)</source>
+        <translation>(standard input)</translation>
+    </message>
+    <message>
+        <source>过滤条件:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>时间范围:</source>
+        <translation>Time span:</translation>
+    </message>
+    <message>
+        <source>无可读取的时间</source>
+        <translation>no readable time</translation>
+    </message>
+    <message>
+        <source>无法读取时间的行:</source>
+        <translation>Lines without a readable time:</translation>
+    </message>
+    <message>
+        <source>时间分布</source>
+        <translation>Over time</translation>
+    </message>
+    <message>
+        <source>请求数随时间变化</source>
+        <translation>Requests over time</translation>
+    </message>
+    <message>
+        <source>流量随时间变化</source>
+        <translation>Traffic over time</translation>
+    </message>
+    <message>
+        <source>每分钟</source>
+        <translation>per minute</translation>
+    </message>
+    <message>
+        <source>每小时</source>
+        <translation>per hour</translation>
+    </message>
+    <message>
+        <source>每天</source>
+        <translation>per day</translation>
+    </message>
+    <message>
+        <source>每列合计 %1 个时间段（%2）</source>
+        <translation>Each column adds up %1 buckets (%2)</translation>
+    </message>
+    <message>
+        <source>各时间段的数值</source>
+        <translation>The values of each bucket</translation>
+    </message>
+    <message>
+        <source>各列的数值（共 %1 个时间段，按图中的列合计）</source>
+        <translation>The values of each column (%1 buckets, added up as the chart&apos;s columns)</translation>
+    </message>
+    <message>
+        <source>开始时间</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>请求数</source>
+        <translation>Hits</translation>
+    </message>
+    <message>
+        <source>按小时分布(日志的本地时间)</source>
+        <translation>Requests by hour of the day (the log&apos;s local time)</translation>
+    </message>
+    <message>
+        <source>按星期分布</source>
+        <translation>Requests by day of the week</translation>
+    </message>
+    <message>
+        <source>周一</source>
+        <translation>Mon</translation>
+    </message>
+    <message>
+        <source>周二</source>
+        <translation>Tue</translation>
+    </message>
+    <message>
+        <source>周三</source>
+        <translation>Wed</translation>
+    </message>
+    <message>
+        <source>周四</source>
+        <translation>Thu</translation>
+    </message>
+    <message>
+        <source>周五</source>
+        <translation>Fri</translation>
+    </message>
+    <message>
+        <source>周六</source>
+        <translation>Sat</translation>
+    </message>
+    <message>
+        <source>周日</source>
+        <translation>Sun</translation>
+    </message>
+    <message>
+        <source>数值</source>
+        <translation>Values</translation>
+    </message>
+    <message>
+        <source>状态码类别</source>
+        <translation>Status classes</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Class</translation>
+    </message>
+    <message>
+        <source>请求路径</source>
+        <translation>Paths</translation>
+    </message>
+    <message>
+        <source>出错的请求(状态码 400 及以上)</source>
+        <translation>Failed requests (status 400 and above)</translation>
+    </message>
+    <message>
+        <source>前 %1 行，共 %2 行；--tsv 或 --json 输出全部行。</source>
+        <translation>The first %1 rows of %2; --tsv or --json gives all of them.</translation>
+    </message>
+    <message>
+        <source>共 %1 行。</source>
+        <translation>%1 rows.</translation>
+    </message>
+    <message>
+        <source>本次分析未计算此项(见 --panels)。</source>
+        <translation>Not computed in this analysis (see --panels).</translation>
+    </message>
+    <message>
+        <source>点击表头可排序。</source>
+        <translation>Click a heading to sort by it.</translation>
+    </message>
+    <message>
+        <source>由 Quelbrin %1 生成</source>
+        <translation>Made by Quelbrin %1</translation>
+    </message>
 </context>
 </TS>
