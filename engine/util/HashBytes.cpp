@@ -6,10 +6,7 @@ std::uint64_t HashBytes(std::string_view bytes) noexcept {
     using namespace hash_detail;
     const char* p = bytes.data();
     const std::size_t n = bytes.size();
-    const char* const pTail = p + (n & ~std::size_t{15});
-    std::uint64_t h = k0;
-    for (; p < pTail; p += 16)
-        h = MixChunk(h, LoadNative<std::uint64_t>(p), LoadNative<std::uint64_t>(p + 8));
+    const std::uint64_t h = MixWholeChunks(p, n);
     // The last bytes as the words of a zero-padded copy would hold them (this machine's byte
     // order is little-endian wherever the padded form loads them whole), read without a byte
     // past the key.

@@ -35,6 +35,14 @@ inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
 inline std::uint64_t MixChunk(std::uint64_t h, std::uint64_t nLow, std::uint64_t nHigh) noexcept {
     return Mix(nLow ^ k1, nHigh ^ h);
 }
+// The whole 16-byte chunks of the n bytes at p, mixed from the start; p is left at the rest.
+inline std::uint64_t MixWholeChunks(const char*& p, std::size_t n) noexcept {
+    const char* const pTail = p + (n & ~std::size_t{15});
+    std::uint64_t h = k0;
+    for (; p < pTail; p += 16)
+        h = MixChunk(h, LoadNative<std::uint64_t>(p), LoadNative<std::uint64_t>(p + 8));
+    return h;
+}
 // The last bytes padded with zero bytes to two words, and the length of the whole key.
 inline std::uint64_t MixTail(std::uint64_t h, std::uint64_t nLow, std::uint64_t nHigh,
                              std::size_t nLength) noexcept {
@@ -66,10 +74,7 @@ inline std::uint64_t HashBytesPadded(std::string_view bytes) noexcept {
     using namespace hash_detail;
     const char* p = bytes.data();
     const std::size_t n = bytes.size();
-    const char* const pTail = p + (n & ~std::size_t{15});
-    std::uint64_t h = k0;
-    for (; p < pTail; p += 16)
-        h = MixChunk(h, LoadNative<std::uint64_t>(p), LoadNative<std::uint64_t>(p + 8));
+    const std::uint64_t h = MixWholeChunks(p, n);
     const __m128i tail = FirstBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), n & 15);
     return MixTail(h, LowWord(tail), HighWord(tail), n);
 #else
