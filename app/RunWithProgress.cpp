@@ -19,40 +19,34 @@ ProgressResult RunWithProgress(
     QWidget* pParent, const QString& strLabel, const QString& strStop,
     const std::function<std::string(const std::function<bool()>&)>& job) {
     std::atomic<bool> bStop{false};
-    ProgressResult result;
-    bool bDone = false;  // read and written on this thread only, by the queued call below
+    std::atomic<bool> bDone{false};
+    std::string strResult;  // the job's, written before bDone is set and read once it is
     QEventLoop loop;
-    QObject receiver;
     std::thread worker([&] {
-        std::string strResult;
         try {
             strResult = job([&bStop] { return bStop.load(); });
         } catch (...) {
             strResult.clear();
         }
-        // Handed to this thread through its event queue: it may be waiting in any of the loops
-        // below, and only there is the call carried out.
-        QMetaObject::invokeMethod(
-            &receiver,
-            [&, strResult = std::move(strResult)]() mutable {
-                result.strResult = std::move(strResult);
-                bDone = true;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
+        bDone.store(true, std::memory_order_release);
+        // A call by name through the event queue, carrying nothing of ours: it wakes whichever of
+        // the loops below is waiting (one that is not waiting yet finds bDone set).
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     // Input is held back, not lost: what the user does meanwhile reaches the window afterwards.
     const auto waitQuietly = [&] {
-        if (!bDone) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        while (!bDone.load(std::memory_order_acquire))
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
     };
 
+    ProgressResult result;
     QTimer quiet;
     quiet.setSingleShot(true);
     QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
     quiet.start(kQuietMs);
-    waitQuietly();
+    if (!bDone.load(std::memory_order_acquire)) loop.exec(QEventLoop::ExcludeUserInputEvents);
     quiet.stop();
-    if (!bDone) {
+    if (!bDone.load(std::memory_order_acquire)) {
         // The dialog is modal, so it alone takes input: no other command can start meanwhile.
         QProgressDialog dialog(strLabel, strStop, 0, 0, pParent);
         dialog.setWindowModality(Qt::ApplicationModal);
@@ -65,11 +59,12 @@ ProgressResult RunWithProgress(
             loop.quit();
         });
         dialog.show();
-        if (!bDone && !bStop) loop.exec();
+        while (!bDone.load(std::memory_order_acquire) && !result.bStopped) loop.exec();
     }
     // After a stop the job gives up within milliseconds.
     waitQuietly();
     worker.join();
+    result.strResult = std::move(strResult);
     return result;
 }
 
