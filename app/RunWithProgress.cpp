@@ -39,7 +39,6 @@ ProgressResult RunWithProgress(
             loop.exec(QEventLoop::ExcludeUserInputEvents);
     };
 
-    ProgressResult result;
     QTimer quiet;
     quiet.setSingleShot(true);
     QObject::connect(&quiet, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -55,17 +54,15 @@ ProgressResult RunWithProgress(
         dialog.setAutoClose(false);
         QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
             bStop = true;
-            result.bStopped = true;
             loop.quit();
         });
         dialog.show();
-        while (!bDone.load(std::memory_order_acquire) && !result.bStopped) loop.exec();
+        while (!bDone.load(std::memory_order_acquire) && !bStop) loop.exec();
     }
     // After a stop the job gives up within milliseconds.
     waitQuietly();
     worker.join();
-    result.strResult = std::move(strResult);
-    return result;
+    return {std::move(strResult), bStop.load()};
 }
 
 }  // namespace quelbrin
