@@ -110,16 +110,16 @@ void BM_SplitFields(benchmark::State& state) {
     const std::vector<std::string_view> blocks = Blocks();
     const CFieldReader reader(Panels(kPanelAll));
     LineRecords records;
-    KeyedFieldsList fields;
     CBlockMarks marks;
+    KeyTallyIndexes keys;
     std::vector<char> buffer(CLogReader::kBlockSize + kLinePadding);
     for (auto _ : state) {
         for (const std::string_view block : blocks) {
             std::memcpy(buffer.data(), block.data(), block.size());
             records.clear();
             marks.Clear();
-            AppendLineRecords(std::string_view(buffer.data(), block.size()), records, reader,
-                              fields, marks);
+            AppendLineRecords(std::string_view(buffer.data(), block.size()), records, reader, marks,
+                              keys);
             benchmark::DoNotOptimize(records.data());
         }
     }
@@ -129,14 +129,14 @@ void BM_SplitFields(benchmark::State& state) {
 void BM_CountPanels(benchmark::State& state) {
     struct SplitBlock {
         LineRecords records;
-        KeyedFieldsList fields;
         CBlockMarks marks;
     };
     const CFieldReader reader(Panels(kPanelAll));
     std::vector<SplitBlock> blocks;
+    KeyTallyIndexes keys;
     for (const std::string_view block : Blocks()) {
         SplitBlock& split = blocks.emplace_back();
-        AppendLineRecords(block, split.records, reader, split.fields, split.marks);
+        AppendLineRecords(block, split.records, reader, split.marks, keys);
     }
     const AnalysisOptions counted = Panels(static_cast<unsigned>(state.range(0)));
     for (auto _ : state) {
@@ -145,15 +145,15 @@ void BM_CountPanels(benchmark::State& state) {
         std::int64_t n = 0;
         for (const SplitBlock& block : blocks) {
             const LineRecords& records = block.records;
-            const CPanelPrefetch prefetchPanels(stats.m_panels);
+            const bool bHostClasses = stats.m_panels.IsAsked(kPanelHostStatus);
             for (std::size_t i = 0; i < records.size(); ++i) {
                 PrefetchHosts(stats.m_mapHosts, records, i);
-                prefetchPanels(block.fields, i, records.size());
-                prefetchPanels.HostClasses(stats.m_mapHosts, records, i);
+                if (bHostClasses) PrefetchHostClasses(stats.m_panels, stats.m_mapHosts, records, i);
                 const LineRecord& record = records[i];
-                stats.CountLine(++n, record.bWellFormed, record.parsed, record.nHostHash,
-                                CLogStatistics::MarkedLine{false, &block.fields[i]});
+                stats.CountBlockLine(++n, record.bWellFormed, record.parsed, record.nHostHash,
+                                     false);
             }
+            stats.AddKeyTallies(block.marks.Keys());
             if (stats.m_panels.IsAsked(kPanelTime)) {
                 for (const MinuteMark& mark : block.marks.Minutes())
                     stats.m_panels.m_time.Add(mark);

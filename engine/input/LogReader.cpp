@@ -168,7 +168,7 @@ void CLogReader::ReadBlocks() {
             });
             if (m_bCancelled) return;
             if (m_dequeBlocks.size() >= kBlocksInFlight) {
-                SplitWaitingBlock(lock, Pick::kNewest);
+                SplitWaitingBlock(lock, Pick::kNewest, m_readerKeys);
                 continue;
             }
         }
@@ -188,14 +188,15 @@ void CLogReader::ReadBlocks() {
         }
         m_cvChanged.notify_all();
         if (m_bEnded) {
-            while (!m_bCancelled && SplitWaitingBlock(lock, Pick::kNewest)) {
+            while (!m_bCancelled && SplitWaitingBlock(lock, Pick::kNewest, m_readerKeys)) {
             }
             return;
         }
     }
 }
 
-bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick) {
+bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick,
+                                   KeyTallyIndexes& keys) {
     const std::size_t nBlocks = m_dequeBlocks.size();
     for (std::size_t i = 0; i < nBlocks; ++i) {
         Block& block = *m_dequeBlocks[pick == Pick::kOldest ? i : nBlocks - 1 - i];
@@ -203,7 +204,7 @@ bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick
         // The deque owns the block until the consumer is done with it, which is after it is split.
         block.state = Block::State::kSplitting;
         lock.unlock();
-        SplitBlock(block);
+        SplitBlock(block, keys);
         lock.lock();
         block.state = Block::State::kSplit;
         m_cvChanged.notify_all();
@@ -212,16 +213,13 @@ bool CLogReader::SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick
     return false;
 }
 
-void CLogReader::SplitBlock(Block& block) const {
-    // A block of a large log gets a huge page of records (and of fields) at once, which holds
-    // the lines of a block unless they average under 36 bytes; growing there step by step
-    // touched each 4 KiB page anew.
+void CLogReader::SplitBlock(Block& block, KeyTallyIndexes& keys) const {
+    // A block of a large log gets a huge page of records at once, which holds the lines of a
+    // block unless they average under 36 bytes; growing there step by step touched each 4 KiB
+    // page anew.
     const bool bLarge = block.nLineBytes >= kBlockSize / 2;
     if (bLarge && block.vecRecords.capacity() < kHugePageBytes / sizeof(LineRecord))
         block.vecRecords.reserve(kHugePageBytes / sizeof(LineRecord));
-    const bool bKeepFields = m_pFields != nullptr && m_pFields->KeepsFields();
-    if (bLarge && bKeepFields && block.vecFields.size() < kHugePageBytes / sizeof(KeyedFields))
-        block.vecFields.resize(kHugePageBytes / sizeof(KeyedFields));
     block.vecRecords.clear();
     if (block.bOverlongFirst) {
         LineRecord& record = block.vecRecords.emplace_back();
@@ -233,10 +231,7 @@ void CLogReader::SplitBlock(Block& block) const {
         AppendLineRecords(lines, block.vecRecords);
     } else {
         block.marks.Clear();
-        AppendLineRecords(lines, block.vecRecords, *m_pFields, block.vecFields, block.marks);
-        // An overlong line alone has fields too, if never read.
-        if (bKeepFields && block.vecFields.size() < block.vecRecords.size())
-            block.vecFields.resize(block.vecRecords.size());
+        AppendLineRecords(lines, block.vecRecords, *m_pFields, block.marks, keys);
     }
     FindTimeSpan(lines, block.span);
 }
@@ -262,21 +257,15 @@ bool LineTime(std::string_view line, std::size_t nReadable, LogTime& time) {
            ParseLogTime(line.substr(marks.nOpen + 1, marks.nClose - marks.nOpen - 1), time);
 }
 
-// The keyed fields of record n. The vector only grows, and a block's vector serves block after
-// block: zeroing it per block cost more than reading the time. A well-formed line's are always
-// written, so what an earlier block left behind is never seen.
-KeyedFields& FieldsOf(KeyedFieldsList& fields, std::size_t n) {
-    if (n >= fields.size()) fields.resize(std::max<std::size_t>(2 * n, 1024));
-    return fields[n];
-}
-
 // The splitting loop, once as it runs without panels and once reading the fields as well.
 template <bool kFields>
 [[gnu::always_inline]] inline void AppendRecords(std::string_view lines, LineRecords& records,
-                                                 const CFieldReader* pReader,
-                                                 KeyedFieldsList* pFields, CBlockMarks* pMarks) {
-    const bool bKeepFields = kFields && pReader->KeepsFields();
-    LineFields fields;  // the line's, read here; those of the keyed panels are kept compact
+                                                 const CFieldReader* pReader, CBlockMarks* pMarks,
+                                                 KeyTallyIndexes* pKeys) {
+    LineFields fields;  // the line's, read here and noted in the marks
+    if constexpr (kFields) {
+        if (pReader->TalliesKeys()) pKeys->Start(pMarks->Keys());
+    }
     const std::size_t nFirst = records.size();
     const char* const pEnd = lines.data() + lines.size();
     for (const char* p = lines.data(); p < pEnd;) {
@@ -293,10 +282,8 @@ template <bool kFields>
             const std::size_t nLine = records.size() - 1;
             record.bWellFormed =
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed, marks);
-            if (record.bWellFormed) {
-                pReader->ReadAndNote(line, record.parsed, marks, nLine, fields, *pMarks);
-                if (bKeepFields) FieldsOf(*pFields, nLine) = KeyedFields(fields);
-            }
+            if (record.bWellFormed)
+                pReader->ReadAndNote(line, record.parsed, marks, nLine, fields, *pMarks, *pKeys);
         } else {
             record.bWellFormed =
                 SplitLogLine(line, static_cast<std::size_t>(pEnd - p), record.parsed);
@@ -325,8 +312,8 @@ void AppendLineRecords(std::string_view lines, LineRecords& records) {
 }
 
 void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
-                       KeyedFieldsList& fields, CBlockMarks& marks) {
-    AppendRecords<true>(lines, records, &reader, &fields, &marks);
+                       CBlockMarks& marks, KeyTallyIndexes& keys) {
+    AppendRecords<true>(lines, records, &reader, &marks, &keys);
 }
 
 void FindTimeSpan(std::string_view lines, LogTimeSpan& span) {
@@ -384,7 +371,7 @@ const CLogReader::Block* CLogReader::NextBlock() {
             return m_dequeBlocks.front().get();
         }
         if ((m_dequeBlocks.empty() && m_bEnded) || m_bFailed) return nullptr;
-        if (!SplitWaitingBlock(lock, Pick::kOldest)) m_cvChanged.wait(lock);
+        if (!SplitWaitingBlock(lock, Pick::kOldest, m_consumerKeys)) m_cvChanged.wait(lock);
     }
 }
 

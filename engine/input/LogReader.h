@@ -32,22 +32,20 @@ struct LineRecord {
     char szHost[23];
 };
 
-// A block's records and fields. They come from huge pages: a block's are over a megabyte, and
-// in 4 KiB pages the first touch of each page cost as much as splitting a tenth of the log.
+// A block's records. They come from huge pages: a block's are over a megabyte, and in 4 KiB pages
+// the first touch of each page cost as much as splitting a tenth of the log.
 using LineRecords = std::vector<LineRecord, CZeroedAllocator<LineRecord>>;
-using KeyedFieldsList = std::vector<KeyedFields, CZeroedAllocator<KeyedFields>>;
 
 // Splits `lines` (whole lines, the last one possibly without its LF, followed by kLinePadding
 // readable bytes) into records appended to `records`. A short host is copied into its record, which
 // the records' vector therefore must not outgrow: a host view stays valid until the vector next
 // changes.
 void AppendLineRecords(std::string_view lines, LineRecords& records);
-// The same, also reading each well-formed line's fields: into `marks` what the filter and the
-// time panel need, and, when the reader KeepsFields, into `fields`: fields[i] belongs to
-// records[i]. That vector is then at least as long as the records and never shrinks; a malformed
-// line's fields are left as they are.
+// The same, also reading each well-formed line's fields: into `marks` what the filter, the time
+// panel and the keyed panels need (see CFieldReader::ReadAndNote), the keys through the calling
+// thread's indexes.
 void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
-                       KeyedFieldsList& fields, CBlockMarks& marks);
+                       CBlockMarks& marks, KeyTallyIndexes& keys);
 // The first and last readable time of the well-formed lines in `lines`, as `span` (which is
 // reset). Reads lines from the front up to the first readable time and from the back down to
 // the last one, so a block usually costs two lines.
@@ -76,10 +74,7 @@ public:
         bool bOverlongFirst = false;
         std::size_t nOverlongLength = 0;
         LineRecords vecRecords;
-        // With fields to read (see the constructor): vecFields[i] holds those of vecRecords[i]
-        // when the reader KeepsFields (the vector may be longer: it keeps its size from block to
-        // block), and marks what the filter and the time panel need of them.
-        KeyedFieldsList vecFields;
+        // With fields to read (see the constructor): what the filter and the panels need of them.
         CBlockMarks marks;
         // The first and last readable time of the block's well-formed lines.
         LogTimeSpan span;
@@ -92,7 +87,8 @@ public:
 
     // Starts reading `source` in blocks of nBlockSize bytes (more while a line is longer). A
     // stream waiting for data gives up once bStop is set. With a field reader that IsNeeded,
-    // each block's vecFields holds the fields of its lines; the reader must outlive this object.
+    // each block's marks hold what counting needs of its lines' fields; the reader must outlive
+    // this object.
     // Small blocks put many block boundaries into a small input, which is how the tests reach
     // the carry-over between blocks.
     CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
@@ -125,8 +121,9 @@ private:
     // while it works. False when no block was waiting. The consumer takes the oldest (it needs
     // it next), the reading thread the newest, so that the two rarely wait for each other.
     enum class Pick { kOldest, kNewest };
-    bool SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick);
-    void SplitBlock(Block& block) const;
+    // `keys` are the calling thread's.
+    bool SplitWaitingBlock(std::unique_lock<std::mutex>& lock, Pick pick, KeyTallyIndexes& keys);
+    void SplitBlock(Block& block, KeyTallyIndexes& keys) const;
     // Reads on through an overlong line. True when the block is ready: the line ended (and what
     // follows its LF is in the block) or the data did (status says how).
     bool SkipOverlongLine(Block& block, CLogFile::ReadStatus& status);
@@ -153,6 +150,10 @@ private:
     bool m_bEnded = false;
     bool m_bFailed = false;  // the reading thread gave up: what is queued will not be finished
     CLogFile::ReadStatus m_endStatus = CLogFile::ReadStatus::kEnd;
+
+    // Each splitting thread's indexes of the keys it tallies.
+    KeyTallyIndexes m_readerKeys;
+    KeyTallyIndexes m_consumerKeys;
 
     std::thread m_thread;  // last: starts once everything above exists
 };

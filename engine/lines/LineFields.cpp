@@ -12,14 +12,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kAbsent = "-";
 
-// The paths panel's key "METHOD PATH" where the request holds it as one run of bytes (it has a
-// method: SplitRequest found the path one space after it); empty otherwise, and counting builds
-// the key itself.
-std::string_view PathKeyOf(std::string_view method, std::string_view path) noexcept {
-    if (method.empty()) return {};
-    return {method.data(), method.size() + 1 + path.size()};
-}
-
 // The searches of a line the block reader handed out (kPadded: kLinePadding bytes may be read
 // after it) or of any line.
 template <bool kPadded>
@@ -116,11 +108,16 @@ void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
         SplitRequest<kPadded>(line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1),
                               m_bKeepQuery, fields.method, fields.path);
         if ((m_nPanels & kPanelPaths) != 0) {
-            const std::string_view key = PathKeyOf(fields.method, fields.path);
-            fields.nPathHash =
-                key.empty()
-                    ? 0
-                    : static_cast<std::uint32_t>(kPadded ? HashBytesPadded(key) : HashBytes(key));
+            if (fields.method.empty()) {
+                // Rare: the key is not one run of bytes in the line.
+                fields.strPathKey.assign(1, ' ');
+                fields.strPathKey += fields.path;
+                fields.nPathHash = static_cast<std::uint32_t>(HashBytes(fields.strPathKey));
+            } else {
+                const std::string_view key = fields.PathKey();
+                fields.nPathHash =
+                    static_cast<std::uint32_t>(kPadded ? HashBytesPadded(key) : HashBytes(key));
+            }
         }
         fields.nErrorHash = 0;
         if ((m_nPanels & kPanelErrors) != 0 && parsed.nStatus >= 400) {
@@ -141,24 +138,18 @@ void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
     ReadFields<true>(line, parsed, marks, fields);
 }
 
-KeyedFields::KeyedFields(const LineFields& fields) noexcept
-    : nPathHash(fields.nPathHash),
-      nReferrerHash(fields.nReferrerHash),
-      nAgentHash(fields.nAgentHash),
-      nErrorHash(fields.nErrorHash),
-      m_pReferrer(fields.referrer.data()),
-      m_pAgent(fields.agent.data()),
-      m_nReferrer(static_cast<std::uint32_t>(fields.referrer.size())),
-      m_nAgent(static_cast<std::uint32_t>(fields.agent.size())) {
-    const std::string_view key = PathKeyOf(fields.method, fields.path);
-    if (key.empty()) {
-        m_pPath = fields.path.data();
-        m_nPath = static_cast<std::uint32_t>(fields.path.size());
-    } else {
-        m_pPath = key.data();
-        m_nPath = static_cast<std::uint32_t>(key.size());
-        m_nMethod = static_cast<std::uint32_t>(fields.method.size());
+void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,
+                         KeyTallyIndexes& tallies) const {
+    const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
+    if ((m_nPanels & kPanelPaths) != 0) {
+        tallies.paths.Add(fields.PathKey(), fields.nPathHash, nBytes);
     }
+    if ((m_nPanels & kPanelErrors) != 0 && parsed.nStatus >= 400)
+        tallies.errors.Add(fields.strErrorKey, fields.nErrorHash, 0);
+    if ((m_nPanels & kPanelReferrers) != 0)
+        tallies.referrers.Add(fields.referrer, fields.nReferrerHash, 0);
+    if ((m_nPanels & kPanelAgents) != 0)
+        tallies.agents.Add(fields.agent, fields.nAgentHash, nBytes);
 }
 
 void CBlockMarks::LeaveOut(std::size_t nLine) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/lines/KeyTally.h"
 #include "engine/lines/LineFilter.h"
 #include "engine/lines/LogTime.h"
 #include "engine/lines/ParsedLine.h"
@@ -25,62 +26,26 @@ struct LineFields {
     std::string_view path;      // without the query unless it is kept
     std::string_view referrer;  // "-" when absent
     std::string_view agent;     // "-" when absent
-    // HashBytes of the path key (KeyedFields::PathKey), referrer, agent and, for a status of 400
-    // or more, the errors panel's key, for the panels asked: computed while splitting, on both
-    // cores, so that counting (on one) only looks the keys up. The tables use a hash's lower 32
-    // bits only.
+    // HashBytes of PathKey(), referrer, agent and, for a status of 400 or more, the errors
+    // panel's key, for the panels asked. The tables use a hash's lower 32 bits only.
     std::uint32_t nPathHash = 0;
     std::uint32_t nReferrerHash = 0;
     std::uint32_t nAgentHash = 0;
-    std::uint32_t nErrorHash = 0;  // 0: not computed
-    std::string strErrorKey;       // where the errors panel's key is built, line after line
+    std::uint32_t nErrorHash = 0;
+    std::string strErrorKey;  // the errors panel's key, built line after line
+    std::string strPathKey;   // the paths panel's key of a request without a method
+
+    // The paths panel's key "METHOD PATH": in the line where the request has a method (the path
+    // follows it after one space), else " PATH", built.
+    std::string_view PathKey() const noexcept {
+        return method.empty() ? std::string_view(strPathKey)
+                              : std::string_view(method.data(), method.size() + 1 + path.size());
+    }
 };
 
 // The errors panel's key of a request, "STATUS METHOD PATH", into `key`.
 void AssignErrorKey(std::string& key, std::int32_t nStatus, std::string_view method,
                     std::string_view path);
-
-// What the panels keyed by the line's fields count by, in one cache line: a block keeps one per
-// line, written where the line is split and read where it is counted, and a LineFields (two
-// cache lines) made that stream twice as long. Views point into the line, whose length (at most
-// the reader's line cap) fits 32 bits.
-struct KeyedFields {
-    KeyedFields() = default;
-    explicit KeyedFields(const LineFields& fields) noexcept;
-
-    // The paths panel's key "METHOD PATH" where the request holds it as one run of bytes (it has
-    // a method); empty otherwise, and counting builds the key itself.
-    std::string_view PathKey() const noexcept {
-        return m_nMethod == kNoMethod ? std::string_view{} : std::string_view(m_pPath, m_nPath);
-    }
-    std::string_view Method() const noexcept {
-        return m_nMethod == kNoMethod ? std::string_view{} : std::string_view(m_pPath, m_nMethod);
-    }
-    std::string_view Path() const noexcept {
-        return m_nMethod == kNoMethod
-                   ? std::string_view(m_pPath, m_nPath)
-                   : std::string_view(m_pPath + m_nMethod + 1, m_nPath - m_nMethod - 1);
-    }
-    std::string_view Referrer() const noexcept { return {m_pReferrer, m_nReferrer}; }
-    std::string_view Agent() const noexcept { return {m_pAgent, m_nAgent}; }
-
-    // As in LineFields: of PathKey(), Referrer(), Agent() and the errors panel's key.
-    std::uint32_t nPathHash = 0;
-    std::uint32_t nReferrerHash = 0;
-    std::uint32_t nAgentHash = 0;
-    std::uint32_t nErrorHash = 0;
-
-private:
-    static constexpr std::uint32_t kNoMethod = UINT32_MAX;
-    const char* m_pPath = nullptr;  // "METHOD PATH", or the path alone without a method
-    const char* m_pReferrer = nullptr;
-    const char* m_pAgent = nullptr;
-    std::uint32_t m_nPath = 0;
-    std::uint32_t m_nMethod = kNoMethod;
-    std::uint32_t m_nReferrer = 0;
-    std::uint32_t m_nAgent = 0;
-};
-static_assert(sizeof(KeyedFields) <= 64);
 
 // What the time panel counts of some requests: per status class, and their bytes.
 struct MinuteSums {
@@ -110,12 +75,12 @@ struct MinuteMark {
 // The mark of line nLine at `time` (read when bTime), with nothing summed yet.
 MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept;
 
-// What counting needs to know of a block's lines for the filter and the time panel, kept beside
-// the records so that it reads no fields per line for them: which lines the filter leaves out (a
-// bit each) and where the minute changes. The keyed panels read KeyedFields.
+// What counting needs to know of a block's lines, kept beside the records so that it reads no
+// fields per line: which lines the filter leaves out (a bit each), where the minute changes, and
+// what the lines add to the panels keyed by their fields (a tally of each).
 class CBlockMarks {
 public:
-    void Clear() noexcept {
+    void Clear() {
         m_vecLeftOut.clear();
         m_vecMinutes.clear();
         m_pMinuteText = nullptr;
@@ -125,6 +90,8 @@ public:
                ((m_vecLeftOut[nLine >> 6] >> (nLine & 63)) & 1) != 0;
     }
     const std::vector<MinuteMark>& Minutes() const noexcept { return m_vecMinutes; }
+    const KeyTallies& Keys() const noexcept { return m_keys; }
+    KeyTallies& Keys() noexcept { return m_keys; }
 
     void LeaveOut(std::size_t nLine);
     // Adds the counted line nLine to the sums of its minute's mark, marking that minute first
@@ -159,6 +126,7 @@ private:
     std::vector<std::uint64_t> m_vecLeftOut;
     std::vector<MinuteMark> m_vecMinutes;
     const char* m_pMinuteText = nullptr;
+    KeyTallies m_keys;
 };
 
 // Reads the fields a run needs from lines the splitter has taken apart: the timestamp between
@@ -174,9 +142,9 @@ public:
     // Whether a run with these options counts more than the host and status tables: then every
     // line takes the panels' way (the host-by-status panel reads no field but counts there).
     bool IsNeeded() const noexcept { return m_bPanels || m_filter.IsActive(); }
-    // Whether counting reads KeyedFields per line: for the panels keyed by the request, the
-    // referrer or the agent. The filter and the time panel go by CBlockMarks.
-    bool KeepsFields() const noexcept { return (m_nPanels & kPanelsKeyed) != 0; }
+    // Whether a block's lines are tallied by their fields (CBlockMarks::Keys): for the panels
+    // keyed by the request, the referrer or the agent.
+    bool TalliesKeys() const noexcept { return (m_nPanels & kPanelsKeyed) != 0; }
     const CLineFilter& Filter() const noexcept { return m_filter; }
 
     // The fields of a well-formed line, its delimiters as SplitLogLine found them.
@@ -190,9 +158,11 @@ public:
     // Reads the fields of the well-formed line nLine of a block, as ReadPadded does, and notes in
     // `block` what counting needs of them. When the time panel is all a run reads fields for, a
     // line in the minute of the line before is only added to that minute's sums: its fields are not
-    // read.
+    // read. A line's keys are views into it: the block's data must outlive the tallies' use.
+    // The keys go to the tallies that `keys` fills (see CBlockMarks::Keys).
     void ReadAndNote(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                     std::size_t nLine, LineFields& fields, CBlockMarks& block) const {
+                     std::size_t nLine, LineFields& fields, CBlockMarks& block,
+                     KeyTallyIndexes& keys) const {
         if (m_bMinutesOnly) {
             const std::string_view text = TimeText(line, marks);
             if (block.AddToLastMinute(text, parsed)) return;
@@ -204,12 +174,15 @@ public:
         ReadPadded(line, parsed, marks, fields);
         if (!fields.bMatches) {
             block.LeaveOut(nLine);
-        } else if (m_bTimePanel) {
-            block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
+            return;
         }
+        if (m_bTimePanel) block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
+        if (TalliesKeys()) Tally(parsed, fields, keys);
     }
 
 private:
+    // Adds a counted line's keys to the tallies of the panels asked.
+    void Tally(const ParsedLine& parsed, const LineFields& fields, KeyTallyIndexes& keys) const;
     template <bool kPadded>
     void ReadFields(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                     LineFields& fields) const noexcept;

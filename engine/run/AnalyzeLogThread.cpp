@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,10 +36,10 @@ int ProgressScale::operator()(std::int64_t nBytes) const noexcept {
 
 namespace {
 
-// Counts the lines of one block, in order, but for the time panel (see CountMinutes); returns
-// how many it counted, fewer than the block's when the run was stopped. With kFields what the
-// splitting side noted of each line goes along (the filter and the panels counted per line),
-// without it the loop is the plain one.
+// Counts the lines of one block, in order, but for the time panel (see CountMinutes) and the keyed
+// panels (CountKeys); returns how many it counted, fewer than the block's when the run was
+// stopped. With kFields what the splitting side noted of each line goes along (the filter and the
+// host-by-status panel), without it the loop is the plain one.
 template <bool kFields>
 [[gnu::always_inline]] inline std::size_t CountBlock(CLogAnalyzerDoc& doc, IAnalysisView& view,
                                                      const CLogReader::Block& block,
@@ -47,22 +48,19 @@ template <bool kFields>
     const LineRecords& records = block.vecRecords;
     // Compressed text is longer than its file: its progress is how far into the file it is.
     const std::int64_t nCompressedOffset = block.nCompressedOffset;
-    const CPanelPrefetch prefetchPanels(doc.m_panels);
-    const bool bKeyed = kFields && (doc.m_panels.Asked() & kPanelsKeyed) != 0;
+    const bool bHostClasses = kFields && doc.m_panels.IsAsked(kPanelHostStatus);
     for (std::size_t i = 0; i < records.size(); ++i) {
         PrefetchHosts(doc.m_mapHosts, records, i);
         if constexpr (kFields) {
-            if (bKeyed) prefetchPanels(block.vecFields, i, records.size());
-            prefetchPanels.HostClasses(doc.m_mapHosts, records, i);
+            if (bHostClasses) PrefetchHostClasses(doc.m_panels, doc.m_mapHosts, records, i);
         }
         if (doc.m_bStop.load(std::memory_order_relaxed)) return i;
         const LineRecord& record = records[i];
         sum += static_cast<std::int64_t>(record.nLength);
         ++n;
         if constexpr (kFields) {
-            const CLogStatistics::MarkedLine marked{block.marks.IsLeftOut(i),
-                                                    bKeyed ? &block.vecFields[i] : nullptr};
-            doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash, marked);
+            doc.CountBlockLine(n, record.bWellFormed, record.parsed, record.nHostHash,
+                               block.marks.IsLeftOut(i));
         } else {
             doc.CountLine(n, record.bWellFormed, record.parsed, record.nHostHash);
         }
@@ -100,6 +98,26 @@ void CountMinutes(CTimePanel& time, const CLogReader::Block& block, std::size_t 
     }
 }
 
+// Adds the keyed panels' keys of the block's first nCounted lines: its tallies when it was counted
+// whole, else those lines read again one by one (the run was stopped within the block).
+void CountKeys(CLogAnalyzerDoc& doc, const CLogReader::Block& block, std::size_t nCounted) {
+    if (nCounted == block.vecRecords.size()) {
+        doc.AddKeyTallies(block.marks.Keys());
+        return;
+    }
+    const char* p = block.arrData.begin();
+    const char* const pEnd = p + block.nLineBytes;
+    for (std::size_t i = block.bOverlongFirst ? 1 : 0; i < nCounted; ++i) {
+        const LineRecord& record = block.vecRecords[i];
+        const std::string_view line(p, record.nLength);
+        // The line's terminator (LF, or CR LF) follows it, unless it ends the text.
+        const void* pLf = std::memchr(p + record.nLength, '\n',
+                                      static_cast<std::size_t>(pEnd - (p + record.nLength)));
+        p = pLf != nullptr ? static_cast<const char*>(pLf) + 1 : pEnd;
+        if (record.bWellFormed && !block.marks.IsLeftOut(i)) doc.CountKeyedPanelsOf(line);
+    }
+}
+
 unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
     const bool bSeveralLogs = doc.GetLogPaths().size() > 1;
     CLogInputChain input(doc.GetLogPaths());
@@ -131,6 +149,7 @@ unsigned AnalyzeLog(CLogAnalyzerDoc& doc, IAnalysisView& view) {
                                          ? CountBlock<true>(doc, view, *pBlock, progress, n, sum)
                                          : CountBlock<false>(doc, view, *pBlock, progress, n, sum);
         CountMinutes(doc.m_panels.m_time, *pBlock, nCounted);
+        if (fieldReader.TalliesKeys()) CountKeys(doc, *pBlock, nCounted);
         if (nCounted < pBlock->vecRecords.size()) return 0;
         if (pBlock->span.bHasTime && pBlock->nLog < doc.m_vecLogSpans.size()) {
             LogTimeSpan& span = doc.m_vecLogSpans[pBlock->nLog];

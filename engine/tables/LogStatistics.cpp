@@ -155,10 +155,9 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
 
 int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                               std::uint64_t nHostHash, const LineFields& fields) {
-    const KeyedFields keyed(fields);
-    if (CountLine(nLine, bWellFormed, parsed, nHostHash,
-                  MarkedLine{bWellFormed && !fields.bMatches, &keyed}) == 0)
+    if (CountBlockLine(nLine, bWellFormed, parsed, nHostHash, bWellFormed && !fields.bMatches) == 0)
         return 0;
+    CountKeyedPanels(parsed, fields);
     if (m_panels.IsAsked(kPanelTime)) {
         MinuteMark minute = MinuteMarkOf(0, fields.bTime, fields.time);
         minute.sums.Add(parsed.nStatus, parsed.nSize);
@@ -167,63 +166,84 @@ int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const Parsed
     return 1;
 }
 
-int CLogStatistics::CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
-                              std::uint64_t nHostHash, const MarkedLine& marked) {
-    if (bWellFormed && marked.bLeftOut) {
+int CLogStatistics::CountBlockLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                                   std::uint64_t nHostHash, bool bLeftOut) {
+    if (bWellFormed && bLeftOut) {
         ++m_nFiltered;
         return 0;
     }
     if (CountLine(nLine, bWellFormed, parsed, nHostHash) == 0) return 0;
-    CountPanels(parsed, marked, m_nLastEntry);
+    if (m_panels.IsAsked(kPanelHostStatus)) CountHostClass(parsed.nStatus, m_nLastEntry);
     return 1;
 }
 
-void CLogStatistics::CountPanels(const ParsedLine& parsed, const MarkedLine& marked,
-                                 std::uint32_t nHostEntry) {
-    if (marked.pFields != nullptr)
-        CountKeyedPanels(parsed, *marked.pFields, std::max<std::int64_t>(parsed.nSize, 0));
-    if (m_panels.IsAsked(kPanelHostStatus)) {
-        // Hosts are numbered as they arrive, so a new one is always the next.
-        if (nHostEntry >= m_panels.m_vecHostClasses.size())
-            m_panels.m_vecHostClasses.resize(std::size_t{nHostEntry} + 1);
-        ++m_panels.m_vecHostClasses[nHostEntry][ClassOf(parsed.nStatus)];
+void CLogStatistics::CountHostClass(std::int32_t nStatus, std::uint32_t nHostEntry) {
+    // Hosts are numbered as they arrive, so a new one is always the next.
+    if (nHostEntry >= m_panels.m_vecHostClasses.size())
+        m_panels.m_vecHostClasses.resize(std::size_t{nHostEntry} + 1);
+    ++m_panels.m_vecHostClasses[nHostEntry][ClassOf(nStatus)];
+}
+
+void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const LineFields& fields) {
+    const unsigned nAsked = m_panels.m_nAsked;
+    const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
+    const auto count = [](CKeyedTable& table, std::string_view key, std::uint32_t nHash,
+                          std::int64_t nAdded) {
+        HostCounts& counts = *table.FindOrInsert(key, nHash).pCounts;
+        ++counts.nHits;
+        counts.nBytes += nAdded;
+    };
+    if ((nAsked & kPanelPaths) != 0)
+        count(m_panels.m_tablePaths, fields.PathKey(), fields.nPathHash, nBytes);
+    if ((nAsked & kPanelErrors) != 0 && parsed.nStatus >= 400)
+        count(m_panels.m_tableErrors, fields.strErrorKey, fields.nErrorHash, 0);
+    if ((nAsked & kPanelReferrers) != 0)
+        count(m_panels.m_tableReferrers, fields.referrer, fields.nReferrerHash, 0);
+    if ((nAsked & kPanelAgents) != 0)
+        count(m_panels.m_tableAgents, fields.agent, fields.nAgentHash, nBytes);
+}
+
+void CLogStatistics::CountKeyedPanelsOf(std::string_view line) {
+    ParsedLine parsed;
+    LineMarks marks;
+    LineFields fields;
+    if (!SplitLogLine(line, line.size(), parsed, marks)) return;
+    m_fieldReader.Read(line, parsed, marks, fields);
+    CountKeyedPanels(parsed, fields);
+}
+
+namespace {
+
+// A tally's keys added to their table. The table may be far larger than the caches: each key's
+// slot, entry and stored bytes are loaded a few keys ahead, as a count line by line does.
+void AddTally(CKeyedTable& table, const CKeyTally& tally) {
+    const std::vector<CKeyTally::Key>& keys = tally.Keys();
+    const std::size_t n = keys.size();
+    // A table of a few thousand keys (the agents) stays in the cache: there, loading the
+    // addresses to prefetch cost more than it saved.
+    const bool bPrefetch = table.size() >= 4096;
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bPrefetch) {
+            if (i + 4 * kAhead < n) table.Prefetch(keys[i + 4 * kAhead].nHash);
+            if (i + 2 * kAhead < n) table.PrefetchEntry(keys[i + 2 * kAhead].nHash);
+            if (i + kAhead < n) table.PrefetchLongKey(keys[i + kAhead].nHash);
+        }
+        const CKeyTally::Key& key = keys[i];
+        HostCounts& counts = *table.FindOrInsert(key.key, key.nHash).pCounts;
+        counts.nHits += key.nHits;
+        counts.nBytes = counts.nBytes.Value() + key.nBytes.Value();
     }
 }
 
-void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const KeyedFields& fields,
-                                      std::int64_t nBytes) {
+}  // namespace
+
+void CLogStatistics::AddKeyTallies(const KeyTallies& tallies) {
     const unsigned nAsked = m_panels.m_nAsked;
-    if ((nAsked & kPanelPaths) != 0) {
-        std::string_view key = fields.PathKey();
-        std::uint64_t nHash = fields.nPathHash;
-        if (key.empty()) {
-            // A request without a method: its key is not in the line as it stands.
-            m_strKey.assign(fields.Method());
-            m_strKey += ' ';
-            m_strKey += fields.Path();
-            key = m_strKey;
-            nHash = HashBytes(key);
-        }
-        HostCounts& counts = *m_panels.m_tablePaths.FindOrInsert(key, nHash).pCounts;
-        ++counts.nHits;
-        counts.nBytes += nBytes;
-    }
-    if ((nAsked & kPanelErrors) != 0 && parsed.nStatus >= 400) {
-        AssignErrorKey(m_strKey, parsed.nStatus, fields.Method(), fields.Path());
-        const std::uint64_t nHash =
-            fields.nErrorHash != 0 ? fields.nErrorHash : HashBytes(m_strKey);
-        ++m_panels.m_tableErrors.FindOrInsert(m_strKey, nHash).pCounts->nHits;
-    }
-    if ((nAsked & kPanelReferrers) != 0) {
-        ++m_panels.m_tableReferrers.FindOrInsert(fields.Referrer(), fields.nReferrerHash)
-              .pCounts->nHits;
-    }
-    if ((nAsked & kPanelAgents) != 0) {
-        HostCounts& counts =
-            *m_panels.m_tableAgents.FindOrInsert(fields.Agent(), fields.nAgentHash).pCounts;
-        ++counts.nHits;
-        counts.nBytes += nBytes;
-    }
+    if ((nAsked & kPanelPaths) != 0) AddTally(m_panels.m_tablePaths, tallies.paths);
+    if ((nAsked & kPanelErrors) != 0) AddTally(m_panels.m_tableErrors, tallies.errors);
+    if ((nAsked & kPanelReferrers) != 0) AddTally(m_panels.m_tableReferrers, tallies.referrers);
+    if ((nAsked & kPanelAgents) != 0) AddTally(m_panels.m_tableAgents, tallies.agents);
 }
 
 void CLogStatistics::ResetStatistics() {

@@ -38,16 +38,19 @@ public:
     // only, and 0 returned.
     int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
                   std::uint64_t nHostHash, const LineFields& fields);
-    // The same for a line of a run's block, from what the splitting side noted of it (see
-    // CBlockMarks): whether the filter leaves it out, and its fields (null when no panel keyed
-    // by them is asked). The time panel is not counted here: its requests are added per minute
-    // mark (CTimePanel::Add).
-    struct MarkedLine {
-        bool bLeftOut = false;
-        const KeyedFields* pFields = nullptr;
-    };
-    int CountLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
-                  std::uint64_t nHostHash, const MarkedLine& marked);
+    // The same for a line of a run's block with panels or a filter, with whether the filter
+    // leaves it out as the splitting side noted (CBlockMarks). Only the host-by-status panel is
+    // counted here: the time panel's requests are added per minute mark (CTimePanel::Add), the
+    // keyed panels' per block (AddKeyTallies).
+    int CountBlockLine(std::int64_t nLine, bool bWellFormed, const ParsedLine& parsed,
+                       std::uint64_t nHostHash, bool bLeftOut);
+    // What a block's counted lines add to the panels keyed by their fields. The keys arrive in
+    // the order of their first line, so each table gets its keys in the order of a count line by
+    // line.
+    void AddKeyTallies(const KeyTallies& tallies);
+    // The keyed panels of one counted line alone, read from its text: for a run stopped within a
+    // block, whose tallies hold all of the block's lines.
+    void CountKeyedPanelsOf(std::string_view line);
 
     // Gives back the lookup indexes of the host and panel tables once the statistics are only
     // read (a report of a million paths holds some 30 MB in them); counting again rebuilds them.
@@ -72,12 +75,11 @@ public:
     std::vector<LogTimeSpan> m_vecLogSpans;
 
 private:
-    void CountPanels(const ParsedLine& parsed, const MarkedLine& marked, std::uint32_t nHostEntry);
-    void CountKeyedPanels(const ParsedLine& parsed, const KeyedFields& fields, std::int64_t nBytes);
+    void CountHostClass(std::int32_t nStatus, std::uint32_t nHostEntry);
+    void CountKeyedPanels(const ParsedLine& parsed, const LineFields& fields);
 
     AnalysisOptions m_options;
-    CFieldReader m_fieldReader;  // for ParseLine
-    std::string m_strKey;  // the key being looked up in a panel's table, reused line after line
+    CFieldReader m_fieldReader;  // for ParseLine and CountKeyedPanelsOf
 
     // Consecutive lines often come from the same client: remember the counters that the last
     // lookup returned. They stay valid until the next lookup, which may grow the table.

@@ -1,0 +1,110 @@
+#include "engine/lines/KeyTally.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/util/SameBytes.h"
+
+namespace quelbrin {
+namespace {
+
+constexpr std::size_t kInitialSlots = 1024;  // a power of two
+constexpr std::size_t kChunkSize = std::size_t{64} << 10;
+// A tally that once held more keys than this gives its memory back after a block that needed
+// an eighth of it: a block of short lines may have hundreds of thousands.
+constexpr std::size_t kKeptKeys = std::size_t{1} << 16;
+constexpr std::uint64_t kEpochs = 1 << 16;
+
+std::uint64_t MarkOf(std::uint64_t nEpoch, std::uint32_t nHash) noexcept {
+    return nEpoch << 48 | std::uint64_t{nHash >> 16} << 32;
+}
+
+}  // namespace
+
+void CKeyTally::Clear() {
+    if (m_vecKeys.capacity() > kKeptKeys && m_vecKeys.size() < m_vecKeys.capacity() / 8)
+        m_vecKeys = {};
+    m_vecKeys.clear();
+    // As many chunks as this block needed stay for the next one.
+    m_vecChunks.resize(std::min(m_vecChunks.size(), m_nChunk + 1));
+    m_nChunk = 0;
+    m_nChunkUsed = 0;
+    m_vecLongKeys.clear();
+}
+
+std::string_view CKeyTally::Copy(std::string_view key) {
+    char* p = nullptr;
+    if (key.size() > kChunkSize) {
+        p = m_vecLongKeys.emplace_back(std::make_unique_for_overwrite<char[]>(key.size())).get();
+    } else {
+        if (m_vecChunks.empty() || kChunkSize - m_nChunkUsed < key.size()) {
+            if (!m_vecChunks.empty()) ++m_nChunk;
+            if (m_nChunk == m_vecChunks.size())
+                m_vecChunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+            m_nChunkUsed = 0;
+        }
+        p = m_vecChunks[m_nChunk].get() + m_nChunkUsed;
+        m_nChunkUsed += key.size();
+    }
+    std::memcpy(p, key.data(), key.size());
+    return {p, key.size()};
+}
+
+CTallyIndex::CTallyIndex() : m_vecSlots(kInitialSlots) {}
+
+void CTallyIndex::Start(CKeyTally& tally) {
+    if (m_vecSlots.size() > 2 * kKeptKeys && m_nKeys * 16 < m_vecSlots.size())
+        std::vector<std::uint64_t>(kInitialSlots).swap(m_vecSlots);
+    tally.Clear();
+    m_pTally = &tally;
+    m_nKeys = 0;
+    if (++m_nEpoch == kEpochs) {
+        // Slots of the epoch starting again may still be marked with it.
+        std::fill(m_vecSlots.begin(), m_vecSlots.end(), 0);
+        m_nEpoch = 1;
+    }
+}
+
+CKeyTally::Key& CTallyIndex::KeyOf(std::string_view key, std::uint32_t nHash) {
+    std::vector<CKeyTally::Key>& keys = m_pTally->m_vecKeys;
+    const std::uint64_t nMark = MarkOf(m_nEpoch, nHash);
+    for (;;) {
+        const std::size_t nMask = m_vecSlots.size() - 1;
+        std::size_t i = nHash & nMask;
+        for (;; i = (i + 1) & nMask) {
+            const std::uint64_t slot = m_vecSlots[i];
+            if ((slot >> 48) != m_nEpoch) break;
+            if ((slot & ~std::uint64_t{0xFFFFFFFF}) == nMark) {
+                CKeyTally::Key& found = keys[(slot & 0xFFFFFFFF) - 1];
+                if (found.key.size() == key.size() &&
+                    SameBytes(found.key.data(), key.data(), key.size()))
+                    return found;
+            }
+        }
+        // New: with the slots at most half full, probes stay short.
+        if ((keys.size() + 1) * 2 > m_vecSlots.size()) {
+            Grow();
+            continue;
+        }
+        CKeyTally::Key& added = keys.emplace_back();
+        added.key = m_pTally->Copy(key);
+        added.nHash = nHash;
+        m_nKeys = keys.size();
+        m_vecSlots[i] = nMark | m_nKeys;
+        return added;
+    }
+}
+
+void CTallyIndex::Grow() {
+    m_vecSlots.assign(2 * m_vecSlots.size(), 0);
+    const std::size_t nMask = m_vecSlots.size() - 1;
+    const std::vector<CKeyTally::Key>& keys = m_pTally->m_vecKeys;
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        const std::uint32_t nHash = keys[n].nHash;
+        std::size_t i = nHash & nMask;
+        while ((m_vecSlots[i] >> 48) == m_nEpoch) i = (i + 1) & nMask;
+        m_vecSlots[i] = MarkOf(m_nEpoch, nHash) | (n + 1);
+    }
+}
+
+}  // namespace quelbrin
