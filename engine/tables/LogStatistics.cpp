@@ -23,9 +23,12 @@ struct LineHead {
     std::size_t nClose = npos;
     std::size_t nRead = 0;  // bytes looked at: all of them for ' ' and '[', up to nClose for ']'
     bool bOpen = false;
+    std::size_t nOpen = npos;  // the first '[', when kOpen
 };
 
-LineHead ReadLineHead(std::string_view line) noexcept {
+// With kOpen, also where the first '[' is (the splitter that marks the delimiters needs it).
+template <bool kOpen>
+[[gnu::always_inline]] inline LineHead ReadLineHead(std::string_view line) noexcept {
     LineHead head;
     const char* const pData = line.data();
     const std::size_t nSize = line.size();
@@ -43,7 +46,13 @@ LineHead ReadLineHead(std::string_view line) noexcept {
         const unsigned nCloses = mask(close);
         if (head.nSpace == npos && nSpaces != 0)
             head.nSpace = i + static_cast<std::size_t>(__builtin_ctz(nSpaces));
-        head.bOpen = head.bOpen | (mask(open) != 0);
+        if constexpr (kOpen) {
+            const unsigned nOpens = mask(open);
+            if (head.nOpen == npos && nOpens != 0)
+                head.nOpen = i + static_cast<std::size_t>(__builtin_ctz(nOpens));
+        } else {
+            head.bOpen = head.bOpen | (mask(open) != 0);
+        }
         if (nCloses != 0) {
             head.nClose = i + static_cast<std::size_t>(__builtin_ctz(nCloses));
             head.nRead = i + 16;
@@ -54,7 +63,11 @@ LineHead ReadLineHead(std::string_view line) noexcept {
     for (; i < nSize; ++i) {
         const char c = pData[i];
         if (c == ' ' && head.nSpace == npos) head.nSpace = i;
-        head.bOpen = head.bOpen | (c == '[');
+        if constexpr (kOpen) {
+            if (c == '[' && head.nOpen == npos) head.nOpen = i;
+        } else {
+            head.bOpen = head.bOpen | (c == '[');
+        }
         if (c == ']') {
             head.nClose = i;
             head.nRead = i + 1;
@@ -78,7 +91,7 @@ namespace {
 template <bool kMarks>
 [[gnu::always_inline]] inline bool Split(std::string_view line, std::size_t nReadable,
                                          ParsedLine& out, LineMarks* pMarks) noexcept {
-    const LineHead head = ReadLineHead(line);
+    const LineHead head = ReadLineHead<kMarks>(line);
     // The bracketed timestamp is not read, but both brackets must be present.
     const std::size_t rb = head.nClose;
     if (rb == npos) return false;
@@ -86,7 +99,7 @@ template <bool kMarks>
     if (s1 == npos) return false;
     std::size_t lb = npos;
     if constexpr (kMarks) {
-        lb = FindByte(line, '[', 0);
+        lb = head.nOpen != npos ? head.nOpen : FindByte(line, '[', head.nRead);
         if (lb == npos) return false;
     } else {
         if (!head.bOpen && FindByte(line, '[', head.nRead) == npos) return false;
