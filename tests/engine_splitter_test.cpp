@@ -193,5 +193,23 @@ TEST(ScanQuotedField, FindsTheClosingQuoteAndHashesTheField) {
     }
 }
 
+TEST(ScanPathKey, FindsThePathsEndAndHashesTheKeyBeforeIt) {
+    std::mt19937 random(20270107);
+    for (int i = 0; i < 100000; ++i) {
+        // Spaces and '?' before the path's start (a method with them is not the key's end), in
+        // the path, and in the padding, which is not the text's.
+        const PaddedText padded = RandomPaddedText(random, "abcdefghij ?", 70);
+        const std::string_view text = padded.text;
+        const std::size_t nPathStart = random() % (text.size() + 1);
+        const char cEnd = random() % 2 == 0 ? '?' : ' ';
+        const std::size_t nFound = text.find_first_of(std::string{' ', cEnd}, nPathStart);
+        const std::size_t nEnd = nFound == npos ? text.size() : nFound;
+        const PathKeyScan scan = ScanPathKey(text, nPathStart, cEnd);
+        ASSERT_EQ(scan.nEnd, nEnd) << '"' << text << "\" from " << nPathStart;
+        const std::string exact(text.substr(0, nEnd));
+        ASSERT_EQ(scan.nHash, HashBytes(exact)) << '"' << text << "\" from " << nPathStart;
+    }
+}
+
 }  // namespace
 }  // namespace quelbrin

@@ -39,6 +39,20 @@ void SplitRequest(std::string_view request, bool bKeepQuery, std::string_view& m
     path = request.substr(nSpace + 1, nEnd == npos ? npos : nEnd - nSpace - 1);
 }
 
+// SplitRequest for a request of a line the block reader handed out, with the hash of the paths
+// panel's key taken as the path's end is searched for. False, with nothing set, when the request
+// has no method: that key is built, and hashed apart.
+bool SplitRequestHashing(std::string_view request, bool bKeepQuery, std::string_view& method,
+                         std::string_view& path, std::uint32_t& nKeyHash) noexcept {
+    const std::size_t nSpace = FindEitherPadded(request, ' ', ' ', 0);
+    if (nSpace == npos || nSpace == 0) return false;
+    const PathKeyScan key = ScanPathKey(request, nSpace + 1, bKeepQuery ? ' ' : '?');
+    method = request.substr(0, nSpace);
+    path = request.substr(nSpace + 1, key.nEnd - nSpace - 1);
+    nKeyHash = static_cast<std::uint32_t>(key.nHash);
+    return true;
+}
+
 // The quoted field that opens at nOpen, if one does and the line closes it, with its hash.
 template <bool kPadded>
 QuotedField QuotedFieldAt(std::string_view line, std::size_t nOpen) noexcept {
@@ -105,18 +119,20 @@ void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
         m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
     if (!fields.bMatches) return;
     if (m_bRequest) {
-        SplitRequest<kPadded>(line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1),
-                              m_bKeepQuery, fields.method, fields.path);
-        if ((m_nPanels & kPanelPaths) != 0) {
-            if (fields.method.empty()) {
-                // Rare: the key is not one run of bytes in the line.
-                fields.strPathKey.assign(1, ' ');
-                fields.strPathKey += fields.path;
-                fields.nPathHash = static_cast<std::uint32_t>(HashBytes(fields.strPathKey));
-            } else {
-                const std::string_view key = fields.PathKey();
-                fields.nPathHash =
-                    static_cast<std::uint32_t>(kPadded ? HashBytesPadded(key) : HashBytes(key));
+        const std::string_view request =
+            line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1);
+        const bool bPathKey = (m_nPanels & kPanelPaths) != 0;
+        if (!kPadded || !bPathKey ||
+            !SplitRequestHashing(request, m_bKeepQuery, fields.method, fields.path,
+                                 fields.nPathHash)) {
+            SplitRequest<kPadded>(request, m_bKeepQuery, fields.method, fields.path);
+            if (bPathKey) {
+                if (fields.method.empty()) {
+                    // Rare: the key is not one run of bytes in the line.
+                    fields.strPathKey.assign(1, ' ');
+                    fields.strPathKey += fields.path;
+                }
+                fields.nPathHash = static_cast<std::uint32_t>(HashBytes(fields.PathKey()));
             }
         }
         fields.nErrorHash = 0;

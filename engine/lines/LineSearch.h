@@ -131,4 +131,48 @@ inline QuotedField ScanQuotedField(std::string_view line, std::size_t open) noex
     return {nClose, HashBytesPadded(line.substr(open + 1, nClose - open - 1))};
 }
 
+// The paths panel's key at the start of a request's text that is followed by kLinePadding
+// readable bytes: the method, a space, and the path, which ends at the first ' ' or cEnd from
+// nPathStart on, else with the text. Found and hashed in one pass, as ScanQuotedField does: where
+// the path ends (text.size() when the text does) and the HashBytes of the key before it.
+struct PathKeyScan {
+    std::size_t nEnd = 0;
+    std::uint64_t nHash = 0;
+};
+
+inline PathKeyScan ScanPathKey(std::string_view text, std::size_t nPathStart, char cEnd) noexcept {
+#if defined(__SSE2__)
+    using namespace hash_detail;
+    const char* const pText = text.data();
+    const std::size_t n = text.size();
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i end = _mm_set1_epi8(cEnd);
+    std::uint64_t h = k0;
+    for (std::size_t i = 0;; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pText + i));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, space), _mm_cmpeq_epi8(chunk, end))));
+        // The method and its space are the key's, and what follows the text is not.
+        if (i < nPathStart) mask &= ~0U << std::min<std::size_t>(nPathStart - i, 16);
+        const std::size_t nLeft = n - i;
+        if (nLeft < 16) mask &= (1U << nLeft) - 1;
+        if (mask == 0) {
+            if (nLeft >= 16) {
+                h = MixChunk(h, LowWord(chunk), HighWord(chunk));
+                continue;
+            }
+            const __m128i tail = FirstBytes(chunk, nLeft);
+            return {n, MixTail(h, LowWord(tail), HighWord(tail), n)};
+        }
+        const std::size_t nInChunk = static_cast<std::size_t>(__builtin_ctz(mask));
+        const __m128i tail = FirstBytes(chunk, nInChunk);
+        return {i + nInChunk, MixTail(h, LowWord(tail), HighWord(tail), i + nInChunk)};
+    }
+#else
+    std::size_t nEnd = std::min(text.find(' ', nPathStart), text.find(cEnd, nPathStart));
+    if (nEnd == std::string_view::npos) nEnd = text.size();
+    return {nEnd, HashBytes(text.substr(0, nEnd))};
+#endif
+}
+
 }  // namespace quelbrin
