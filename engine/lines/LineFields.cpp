@@ -155,17 +155,16 @@ void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
 }
 
 void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,
-                         KeyTallyIndexes& tallies) const {
+                         KeyTallyIndexes& keys) const {
     const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
     if ((m_nPanels & kPanelPaths) != 0) {
-        tallies.paths.Add(fields.PathKey(), fields.nPathHash, nBytes);
+        keys.paths.Add(fields.PathKey(), fields.nPathHash, nBytes);
     }
     if ((m_nPanels & kPanelErrors) != 0 && parsed.nStatus >= 400)
-        tallies.errors.Add(fields.strErrorKey, fields.nErrorHash, 0);
+        keys.errors.Add(fields.strErrorKey, fields.nErrorHash, 0);
     if ((m_nPanels & kPanelReferrers) != 0)
-        tallies.referrers.Add(fields.referrer, fields.nReferrerHash, 0);
-    if ((m_nPanels & kPanelAgents) != 0)
-        tallies.agents.Add(fields.agent, fields.nAgentHash, nBytes);
+        keys.referrers.Add(fields.referrer, fields.nReferrerHash, 0);
+    if ((m_nPanels & kPanelAgents) != 0) keys.agents.Add(fields.agent, fields.nAgentHash, nBytes);
 }
 
 void CBlockMarks::LeaveOut(std::size_t nLine) {

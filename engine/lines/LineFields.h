@@ -158,8 +158,7 @@ public:
     // Reads the fields of the well-formed line nLine of a block, as ReadPadded does, and notes in
     // `block` what counting needs of them. When the time panel is all a run reads fields for, a
     // line in the minute of the line before is only added to that minute's sums: its fields are not
-    // read. A line's keys are views into it: the block's data must outlive the tallies' use.
-    // The keys go to the tallies that `keys` fills (see CBlockMarks::Keys).
+    // read. The keys go to the tallies that `keys` fills (see CBlockMarks::Keys).
     void ReadAndNote(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                      std::size_t nLine, LineFields& fields, CBlockMarks& block,
                      KeyTallyIndexes& keys) const {
