@@ -8,6 +8,8 @@
 // fail with the read error and never look complete. The same file is also read in blocks of 64
 // bytes, so that nearly every line crosses a block: the lines must be the plain split of the text
 // (all of it, or the whole lines before a cut), and as many as the run counted in its large blocks.
+// Plain text is also run with every panel, alone and beside a filter: the panels the worker builds
+// from each block's tallies must be those of the same lines counted one by one.
 #include <isa-l/igzip_lib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PanelRecords.h"
 #include "ReaderLines.h"
 #include "engine/input/LogDecoder.h"
 #include "engine/input/LogInput.h"
@@ -72,6 +75,26 @@ Outcome Analyse(std::string_view bytes) {
     outcome.nMalformed = pDoc->m_listBadLines.size();
     outcome.nHosts = pDoc->m_mapHosts.size();
     return outcome;
+}
+
+// The worker's statistics and panels over `bytes` (in an anonymous in-memory file) with these
+// options, against ParseLine's over the lines the reader splits the bytes into.
+void CheckPanels(std::string_view bytes, const std::vector<quelbrin::test::ReaderLine>& lines,
+                 const quelbrin::AnalysisOptions& options) {
+    const int fd = ::memfd_create("log", MFD_CLOEXEC);
+    Check(fd >= 0);
+    Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    auto pDoc = CLogAnalyzerDoc::Create();
+    Check(pDoc->SetAnalysisOptions(options));
+    pDoc->SetPathName("/proc/self/fd/" + std::to_string(fd));
+    Check(quelbrin::AnalyzeLogThread(*pDoc, nullptr) == 1);
+    ::close(fd);
+    quelbrin::CLogStatistics expected;
+    expected.SetAnalysisOptions(options);
+    std::int64_t n = 0;
+    // An overlong line is malformed, as an empty one is.
+    for (const quelbrin::test::ReaderLine& line : lines) expected.ParseLine(++n, line.strBytes);
+    Check(quelbrin::ReferenceRecords(*pDoc) == quelbrin::ReferenceRecords(expected));
 }
 
 std::int64_t LinesCounted(const Outcome& outcome) {
@@ -138,8 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         Check((small.endStatus == quelbrin::CLogFile::ReadStatus::kEnd) == (outcome.nResult == 1));
         if (outcome.nResult == 1)
             Check(static_cast<std::int64_t>(small.vecLines.size()) == LinesCounted(outcome));
-        if (quelbrin::MakeLogDecoder(bytes.substr(0, quelbrin::kLogDecoderMagicBytes)) == nullptr)
+        if (quelbrin::MakeLogDecoder(bytes.substr(0, quelbrin::kLogDecoderMagicBytes)) == nullptr) {
             Check(small.vecLines == quelbrin::test::PlainLines({std::string(bytes)}));
+            quelbrin::AnalysisOptions options;
+            options.nPanels = quelbrin::kPanelAll;
+            CheckPanels(bytes, small.vecLines, options);
+            options.vecStatuses = {"2xx", "404"};
+            options.vecHosts = {"10.0.0.0/8"};
+            CheckPanels(bytes, small.vecLines, options);
+        }
         return 0;
     }
     if (mode > 2) return 0;
