@@ -58,17 +58,30 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
+// `bytes` in an anonymous in-memory file, which closes when this goes.
+class CMemoryFile {
+public:
+    explicit CMemoryFile(std::string_view bytes) : m_fd(::memfd_create("log", MFD_CLOEXEC)) {
+        Check(m_fd >= 0);
+        Check(::write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    }
+    ~CMemoryFile() { ::close(m_fd); }
+    CMemoryFile(const CMemoryFile&) = delete;
+    CMemoryFile& operator=(const CMemoryFile&) = delete;
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
+
+private:
+    const int m_fd;
+};
+
 // Runs the worker over `bytes` held in an anonymous in-memory file.
 Outcome Analyse(std::string_view bytes) {
-    const int fd = ::memfd_create("log", MFD_CLOEXEC);
-    Check(fd >= 0);
-    Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    const CMemoryFile file(bytes);
     auto pDoc = CLogAnalyzerDoc::Create();
-    pDoc->SetPathName("/proc/self/fd/" + std::to_string(fd));
+    pDoc->SetPathName(file.Path());
     CMessageView view;
     Outcome outcome;
     outcome.nResult = quelbrin::AnalyzeLogThread(*pDoc, &view);
-    ::close(fd);
     outcome.strMessage = view.strMessage;
     outcome.nRequests = pDoc->m_nRequests;
     outcome.nBytes = pDoc->m_nTotalBytes;
@@ -81,14 +94,11 @@ Outcome Analyse(std::string_view bytes) {
 // options, against ParseLine's over the lines the reader splits the bytes into.
 void CheckPanels(std::string_view bytes, const std::vector<quelbrin::test::ReaderLine>& lines,
                  const quelbrin::AnalysisOptions& options) {
-    const int fd = ::memfd_create("log", MFD_CLOEXEC);
-    Check(fd >= 0);
-    Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+    const CMemoryFile file(bytes);
     auto pDoc = CLogAnalyzerDoc::Create();
     Check(pDoc->SetAnalysisOptions(options));
-    pDoc->SetPathName("/proc/self/fd/" + std::to_string(fd));
+    pDoc->SetPathName(file.Path());
     Check(quelbrin::AnalyzeLogThread(*pDoc, nullptr) == 1);
-    ::close(fd);
     quelbrin::CLogStatistics expected;
     expected.SetAnalysisOptions(options);
     std::int64_t n = 0;
@@ -103,13 +113,10 @@ std::int64_t LinesCounted(const Outcome& outcome) {
 
 // Reads `bytes`, held in an anonymous in-memory file, through the reader in small blocks.
 quelbrin::test::ReaderOutcome ReadInSmallBlocks(std::string_view bytes) {
-    const int fd = ::memfd_create("log", MFD_CLOEXEC);
-    Check(fd >= 0);
-    Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-    quelbrin::CLogInputChain input({"/proc/self/fd/" + std::to_string(fd)});
+    const CMemoryFile file(bytes);
+    quelbrin::CLogInputChain input({file.Path()});
     Check(input.Open());
     quelbrin::test::ReaderOutcome lines = quelbrin::test::ReadAllLines(input, 64);
-    ::close(fd);
     Check(lines.strFault.empty());
     return lines;
 }
