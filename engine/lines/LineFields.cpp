@@ -104,6 +104,7 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
       m_bTime((options.nPanels & kPanelTime) != 0 || m_filter.NeedsTime()),
       m_bTimePanel((options.nPanels & kPanelTime) != 0),
       m_bMinutesOnly(m_bTimePanel && !m_filter.IsActive() && (options.nPanels & kPanelsKeyed) == 0),
+      m_bMinuteByText(m_bTimePanel && !m_filter.NeedsTime()),
       m_bRequest((options.nPanels & (kPanelPaths | kPanelErrors)) != 0),
       m_bReferrerAgent((options.nPanels & (kPanelReferrers | kPanelAgents)) != 0),
       m_bKeepQuery(options.bKeepQuery),
@@ -112,8 +113,9 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
 
 template <bool kPadded>
 void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
-                              const LineMarks& marks, LineFields& fields) const noexcept {
-    fields.bTime = m_bTime && ParseLogTime(TimeText(line, marks), fields.time);
+                              const LineMarks& marks, LineFields& fields,
+                              bool bTime) const noexcept {
+    fields.bTime = bTime && ParseLogTime(TimeText(line, marks), fields.time);
     fields.bMatches =
         !m_filter.IsActive() ||
         m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
@@ -146,12 +148,13 @@ void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
 
 void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                         LineFields& fields) const noexcept {
-    ReadFields<false>(line, parsed, marks, fields);
+    ReadFields<false>(line, parsed, marks, fields, m_bTime);
 }
 
 void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
-                              const LineMarks& marks, LineFields& fields) const noexcept {
-    ReadFields<true>(line, parsed, marks, fields);
+                              const LineMarks& marks, LineFields& fields,
+                              bool bTime) const noexcept {
+    ReadFields<true>(line, parsed, marks, fields, bTime && m_bTime);
 }
 
 void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,

@@ -152,30 +152,34 @@ public:
               LineFields& fields) const noexcept;
     // The same for a line the block reader handed out, after which kLinePadding bytes may be
     // read: each search goes 16 bytes at a time to the line's end, and the referrer and agent are
-    // hashed as they are searched.
+    // hashed as they are searched. The time is read only if bTime (and a run needs it).
     void ReadPadded(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                    LineFields& fields) const noexcept;
+                    LineFields& fields, bool bTime) const noexcept;
     // Reads the fields of the well-formed line nLine of a block, as ReadPadded does, and notes in
-    // `block` what counting needs of them. When the time panel is all a run reads fields for, a
-    // line in the minute of the line before is only added to that minute's sums: its fields are not
-    // read. The keys go to the tallies that `keys` fills (see CBlockMarks::Keys).
+    // `block` what counting needs of them. Unless the filter needs the time, only the time panel
+    // reads it, and a counted line in the minute of the counted line before is only added to that
+    // minute's sums: its time is not read. The keys go to the tallies that `keys` fills (see
+    // CBlockMarks::Keys).
     void ReadAndNote(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                      std::size_t nLine, LineFields& fields, CBlockMarks& block,
                      KeyTallyIndexes& keys) const {
-        if (m_bMinutesOnly) {
+        if (!m_bMinutesOnly) {
+            ReadPadded(line, parsed, marks, fields, !m_bMinuteByText);
+            if (!fields.bMatches) {
+                block.LeaveOut(nLine);
+                return;
+            }
+        }
+        if (m_bMinuteByText) {
             const std::string_view text = TimeText(line, marks);
-            if (block.AddToLastMinute(text, parsed)) return;
-            ReadPadded(line, parsed, marks, fields);
+            if (!block.AddToLastMinute(text, parsed)) {
+                fields.bTime = ParseLogTime(text, fields.time);
+                block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
+                block.KeepMinuteText(fields.bTime ? text : std::string_view{});
+            }
+        } else if (m_bTimePanel) {
             block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
-            block.KeepMinuteText(fields.bTime ? text : std::string_view{});
-            return;
         }
-        ReadPadded(line, parsed, marks, fields);
-        if (!fields.bMatches) {
-            block.LeaveOut(nLine);
-            return;
-        }
-        if (m_bTimePanel) block.NoteMinute(nLine, fields.bTime, fields.time, parsed);
         if (TalliesKeys()) Tally(parsed, fields, keys);
     }
 
@@ -184,7 +188,7 @@ private:
     void Tally(const ParsedLine& parsed, const LineFields& fields, KeyTallyIndexes& keys) const;
     template <bool kPadded>
     void ReadFields(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                    LineFields& fields) const noexcept;
+                    LineFields& fields, bool bTime) const noexcept;
     // The text between the brackets, where a time is (empty when ']' comes first).
     static std::string_view TimeText(std::string_view line, const LineMarks& marks) noexcept {
         return marks.nOpen < marks.nClose
@@ -196,7 +200,8 @@ private:
     bool m_bPanels = false;
     bool m_bTime = false;
     bool m_bTimePanel = false;
-    bool m_bMinutesOnly = false;  // the time panel is all that reads fields: no filter, no key
+    bool m_bMinutesOnly = false;   // the time panel is all that reads fields: no filter, no key
+    bool m_bMinuteByText = false;  // only the time panel reads the time (see ReadAndNote)
     bool m_bRequest = false;
     bool m_bReferrerAgent = false;
     bool m_bKeepQuery = false;
