@@ -98,8 +98,9 @@ void BM_CountLines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Lines().size()));
 }
 
-// The same halves with every panel's fields read; counting with the panels of the argument, so
-// that each panel's share of counting shows.
+// The same halves with the fields of the argument's panels read (splitting), or with every
+// panel's fields read and the argument's panels counted (counting), so that each panel's share
+// of both shows.
 AnalysisOptions Panels(unsigned nPanels) {
     AnalysisOptions options;
     options.nPanels = nPanels;
@@ -108,7 +109,7 @@ AnalysisOptions Panels(unsigned nPanels) {
 
 void BM_SplitFields(benchmark::State& state) {
     const std::vector<std::string_view> blocks = Blocks();
-    const CFieldReader reader(Panels(kPanelAll));
+    const CFieldReader reader(Panels(static_cast<unsigned>(state.range(0))));
     LineRecords records;
     CBlockMarks marks;
     KeyTallyIndexes keys;
@@ -167,7 +168,15 @@ void BM_CountPanels(benchmark::State& state) {
 BENCHMARK(BM_FindLineEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitFields)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(kPanelAll)
+    ->Arg(kPanelTime)
+    ->Arg(kPanelPaths)
+    ->Arg(kPanelErrors)
+    ->Arg(kPanelReferrers)
+    ->Arg(kPanelAgents)
+    ->Arg(kPanelHostStatus);
 BENCHMARK(BM_CountPanels)
     ->Unit(benchmark::kMillisecond)
     ->Arg(kPanelAll)

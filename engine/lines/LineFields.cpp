@@ -63,12 +63,12 @@ QuotedField QuotedFieldAt(std::string_view line, std::size_t nOpen) noexcept {
     return {nClose, HashBytes(line.substr(nOpen + 1, nClose - nOpen - 1))};
 }
 
-// The referrer and agent of a line whose size field starts after the space at nSizeSpace, and
-// their hashes: the quoted fields that follow the size, as the Combined format writes them; "-"
-// for each one that is not there.
+// The referrer and (if bAgent) the agent of a line whose size field starts after the space at
+// nSizeSpace, and their hashes: the quoted fields that follow the size, as the Combined format
+// writes them; "-" for each one that is not there or not read.
 template <bool kPadded>
 void ReadReferrerAgent(std::string_view line, std::size_t nSizeSpace, std::uint32_t nAbsentHash,
-                       LineFields& fields) noexcept {
+                       bool bAgent, LineFields& fields) noexcept {
     fields.referrer = kAbsent;
     fields.agent = kAbsent;
     fields.nReferrerHash = nAbsentHash;
@@ -79,6 +79,7 @@ void ReadReferrerAgent(std::string_view line, std::size_t nSizeSpace, std::uint3
     if (referrer.nClose == npos) return;
     fields.referrer = line.substr(nSpace + 2, referrer.nClose - nSpace - 2);
     fields.nReferrerHash = static_cast<std::uint32_t>(referrer.nHash);
+    if (!bAgent) return;
     const std::size_t nAgentOpen = referrer.nClose + 2;
     if (nAgentOpen > line.size() || line[nAgentOpen - 1] != ' ') return;
     const QuotedField agent = QuotedFieldAt<kPadded>(line, nAgentOpen);
@@ -143,7 +144,9 @@ void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
             fields.nErrorHash = static_cast<std::uint32_t>(HashBytes(fields.strErrorKey));
         }
     }
-    if (m_bReferrerAgent) ReadReferrerAgent<kPadded>(line, marks.nSizeSpace, m_nAbsentHash, fields);
+    if (m_bReferrerAgent)
+        ReadReferrerAgent<kPadded>(line, marks.nSizeSpace, m_nAbsentHash,
+                                   (m_nPanels & kPanelAgents) != 0, fields);
 }
 
 void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
