@@ -179,8 +179,11 @@ TEST(HashBytes, EveryFormGivesTheSameHash) {
 TEST(ScanQuotedField, FindsTheClosingQuoteAndHashesTheField) {
     std::mt19937 random(20270106);
     for (int i = 0; i < 100000; ++i) {
-        // An opening quote, then quotes, backslashes (escaping some) and other bytes.
-        PaddedText padded = RandomPaddedText(random, "abcdefgh\"\\", 90);
+        // An opening quote, then quotes, backslashes (escaping some) and other bytes; every other
+        // field with few quotes, so that long runs without one (a referrer, an agent) come too.
+        PaddedText padded = i % 2 == 0
+                                ? RandomPaddedText(random, "abcdefgh\"\\", 90)
+                                : RandomPaddedText(random, "abcdefghijklmnopqrstuvwxyz\"", 200);
         if (padded.text.empty()) continue;
         padded.vecBytes[0] = '"';
         const std::string_view line = padded.text;

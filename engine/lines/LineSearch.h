@@ -107,7 +107,20 @@ inline QuotedField ScanQuotedField(std::string_view line, std::size_t open) noex
     const char* const pEnd = line.data() + line.size();
     const __m128i quote = _mm_set1_epi8('"');
     std::uint64_t h = k0;
-    for (const char* p = pStart; p < pEnd; p += 16) {
+    const char* p = pStart;
+    // Two chunks a step while both lie in the line and hold no quote: a referrer or an agent runs
+    // to 100 bytes and more, and this halves the branches on the way. The chunk with the quote is
+    // then read again below.
+    for (; pEnd - p >= 32; p += 32) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i chunk2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote),
+                                           _mm_cmpeq_epi8(chunk2, quote))) != 0)
+            break;
+        h = MixChunk(h, LowWord(chunk), HighWord(chunk));
+        h = MixChunk(h, LowWord(chunk2), HighWord(chunk2));
+    }
+    for (; p < pEnd; p += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
         const std::size_t nLeft = static_cast<std::size_t>(pEnd - p);
