@@ -14,7 +14,7 @@ CLogReader::CLogReader(ILogSource& source, const std::atomic<bool>& bStop,
     : m_source(source),
       m_bStop(bStop),
       m_nBlockSize(std::max<std::size_t>(nBlockSize, 1)),
-      m_pFields(pFields != nullptr && pFields->IsNeeded() ? pFields : nullptr),
+      m_pFields(pFields != nullptr && pFields->ReadsFields() ? pFields : nullptr),
       m_shouldStop([this] { return m_bCancelled.load() || m_bStop.load(); }),
       m_thread([this] { ReadLoop(); }) {}
 

@@ -86,7 +86,7 @@ public:
     };
 
     // Starts reading `source` in blocks of nBlockSize bytes (more while a line is longer). A
-    // stream waiting for data gives up once bStop is set. With a field reader that IsNeeded,
+    // stream waiting for data gives up once bStop is set. With a field reader that ReadsFields,
     // each block's marks hold what counting needs of its lines' fields; the reader must outlive
     // this object.
     // Small blocks put many block boundaries into a small input, which is how the tests reach

@@ -142,6 +142,11 @@ public:
     // Whether a run with these options counts more than the host and status tables: then every
     // line takes the panels' way (the host-by-status panel reads no field but counts there).
     bool IsNeeded() const noexcept { return m_bPanels || m_filter.IsActive(); }
+    // Whether splitting a block reads anything of its lines' fields: not for the host-by-status
+    // panel alone, whose lines are split as without panels.
+    bool ReadsFields() const noexcept {
+        return m_bTime || m_bRequest || m_bReferrerAgent || m_filter.IsActive();
+    }
     // Whether a block's lines are tallied by their fields (CBlockMarks::Keys): for the panels
     // keyed by the request, the referrer or the agent.
     bool TalliesKeys() const noexcept { return (m_nPanels & kPanelsKeyed) != 0; }
