@@ -121,10 +121,11 @@ void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
         !m_filter.IsActive() ||
         m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
     if (!fields.bMatches) return;
-    if (m_bRequest) {
+    const bool bPathKey = (m_nPanels & kPanelPaths) != 0;
+    // Without the paths panel, only the errors panel's lines need their request.
+    if (m_bRequest && (bPathKey || parsed.nStatus >= 400)) {
         const std::string_view request =
             line.substr(marks.nQuote1 + 1, marks.nQuote2 - marks.nQuote1 - 1);
-        const bool bPathKey = (m_nPanels & kPanelPaths) != 0;
         if (!kPadded || !bPathKey ||
             !SplitRequestHashing(request, m_bKeepQuery, fields.method, fields.path,
                                  fields.nPathHash)) {
