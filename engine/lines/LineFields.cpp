@@ -174,11 +174,6 @@ void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,
     if ((m_nPanels & kPanelAgents) != 0) keys.agents.Add(fields.agent, fields.nAgentHash, nBytes);
 }
 
-void CBlockMarks::LeaveOut(std::size_t nLine) {
-    if ((nLine >> 6) >= m_vecLeftOut.size()) m_vecLeftOut.resize((nLine >> 6) + 1);
-    m_vecLeftOut[nLine >> 6] |= std::uint64_t{1} << (nLine & 63);
-}
-
 MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept {
     MinuteMark mark{nLine, bTime, {}, {}};
     if (bTime)

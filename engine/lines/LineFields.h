@@ -93,7 +93,10 @@ public:
     const KeyTallies& Keys() const noexcept { return m_keys; }
     KeyTallies& Keys() noexcept { return m_keys; }
 
-    void LeaveOut(std::size_t nLine);
+    void LeaveOut(std::size_t nLine) {
+        if ((nLine >> 6) >= m_vecLeftOut.size()) m_vecLeftOut.resize((nLine >> 6) + 1);
+        m_vecLeftOut[nLine >> 6] |= std::uint64_t{1} << (nLine & 63);
+    }
     // Adds the counted line nLine to the sums of its minute's mark, marking that minute first
     // if it differs from that of the counted line before.
     void NoteMinute(std::size_t nLine, bool bTime, const LogTime& time, const ParsedLine& parsed) {
