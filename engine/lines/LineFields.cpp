@@ -156,9 +156,8 @@ void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const L
 }
 
 void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
-                              const LineMarks& marks, LineFields& fields,
-                              bool bTime) const noexcept {
-    ReadFields<true>(line, parsed, marks, fields, bTime && m_bTime);
+                              const LineMarks& marks, LineFields& fields) const noexcept {
+    ReadFields<true>(line, parsed, marks, fields, m_filter.NeedsTime());
 }
 
 void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,

@@ -160,9 +160,10 @@ public:
               LineFields& fields) const noexcept;
     // The same for a line the block reader handed out, after which kLinePadding bytes may be
     // read: each search goes 16 bytes at a time to the line's end, and the referrer and agent are
-    // hashed as they are searched. The time is read only if bTime (and a run needs it).
+    // hashed as they are searched. The time is read only for the filter: ReadAndNote reads it for
+    // the time panel.
     void ReadPadded(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                    LineFields& fields, bool bTime) const noexcept;
+                    LineFields& fields) const noexcept;
     // Reads the fields of the well-formed line nLine of a block, as ReadPadded does, and notes in
     // `block` what counting needs of them. Unless the filter needs the time, only the time panel
     // reads it, and a counted line in the minute of the counted line before is only added to that
@@ -172,7 +173,7 @@ public:
                      std::size_t nLine, LineFields& fields, CBlockMarks& block,
                      KeyTallyIndexes& keys) const {
         if (!m_bMinutesOnly) {
-            ReadPadded(line, parsed, marks, fields, !m_bMinuteByText);
+            ReadPadded(line, parsed, marks, fields);
             if (!fields.bMatches) {
                 block.LeaveOut(nLine);
                 return;
