@@ -76,6 +76,15 @@ AnalysisOptions HostBlocks() {
     return options;
 }
 
+// Some panels only, beside a filter that needs no time: each reads less of the line than all
+// panels do (the referrer without the agent, the request only for the errors).
+AnalysisOptions SomePanelsAndStatuses() {
+    AnalysisOptions options;
+    options.nPanels = kPanelTime | kPanelErrors | kPanelReferrers;
+    options.vecStatuses = {"2xx", "4xx"};
+    return options;
+}
+
 const OptionsCase kCases[] = {
     {"all", "--panels all", All},
     {"hours_query", "--panels all --bucket hour --keep-query", HoursWithQuery},
@@ -87,6 +96,8 @@ const OptionsCase kCases[] = {
      "--panels all --bucket minute --host 10.0.0.0/8 --host 192.168.0.0/16 --host ::/0 "
      "--host 127.0.0.1 --host in24.inetnebr.com --host 172.16.0.0/12",
      HostBlocks},
+    {"some_panels", "--panels time,errors,referrers --status 2xx --status 4xx",
+     SomePanelsAndStatuses},
 };
 
 const char* const kLogs[] = {"attack-idn.log",      "basjes-hackers.log", "elastic-apache.log",

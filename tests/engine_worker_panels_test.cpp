@@ -97,9 +97,18 @@ TEST_F(WorkerPanelsTest, TheWorkerCountsAsParseLineDoesAcrossBlocks) {
     AnalysisOptions timeFiltered = timeOnly;
     timeFiltered.vecStatuses = {"3xx"};
     ASSERT_TRUE(ParseTimeBound("2024-03-03T12:00+01:00", timeFiltered.until.emplace()));
+    // Panels that each read less of a line than all of them: the host-by-status panel alone
+    // splits lines as a run without panels; the referrers without the agents; the errors'
+    // requests only; the time panel's minutes read by their text beside a filter.
+    AnalysisOptions hostStatus;
+    hostStatus.nPanels = kPanelHostStatus;
+    AnalysisOptions some;
+    some.nPanels = kPanelTime | kPanelErrors | kPanelReferrers;
+    some.vecHosts = {"10.0.0.0/23"};
     AnalysisOptions all;
     all.nPanels = kPanelAll;
-    for (const AnalysisOptions& options : {all, filtered, hostOnly, timeOnly, timeFiltered}) {
+    for (const AnalysisOptions& options :
+         {all, filtered, hostOnly, timeOnly, timeFiltered, hostStatus, some}) {
         CLogStatistics expected;
         expected.SetAnalysisOptions(options);
         std::int64_t n = 0;
