@@ -176,6 +176,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             options.vecStatuses = {"2xx", "404"};
             options.vecHosts = {"10.0.0.0/8"};
             CheckPanels(bytes, small.vecLines, options);
+            // Panels that read less of a line than all of them do.
+            options.nPanels =
+                quelbrin::kPanelTime | quelbrin::kPanelErrors | quelbrin::kPanelReferrers;
+            CheckPanels(bytes, small.vecLines, options);
+            options = {};
+            options.nPanels = quelbrin::kPanelHostStatus;
+            CheckPanels(bytes, small.vecLines, options);
         }
         return 0;
     }
