@@ -168,24 +168,15 @@ void BM_CountPanels(benchmark::State& state) {
 BENCHMARK(BM_FindLineEnds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitFields)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(kPanelAll)
-    ->Arg(kPanelTime)
-    ->Arg(kPanelPaths)
-    ->Arg(kPanelErrors)
-    ->Arg(kPanelReferrers)
-    ->Arg(kPanelAgents)
-    ->Arg(kPanelHostStatus);
-BENCHMARK(BM_CountPanels)
-    ->Unit(benchmark::kMillisecond)
-    ->Arg(kPanelAll)
-    ->Arg(kPanelTime)
-    ->Arg(kPanelPaths)
-    ->Arg(kPanelErrors)
-    ->Arg(kPanelReferrers)
-    ->Arg(kPanelAgents)
-    ->Arg(kPanelHostStatus);
+// All panels, then each alone.
+void EachPanel(benchmark::internal::Benchmark* pBenchmark) {
+    pBenchmark->Unit(benchmark::kMillisecond)->Arg(kPanelAll);
+    for (const unsigned nPanel :
+         {kPanelTime, kPanelPaths, kPanelErrors, kPanelReferrers, kPanelAgents, kPanelHostStatus})
+        pBenchmark->Arg(nPanel);
+}
+BENCHMARK(BM_SplitFields)->Apply(EachPanel);
+BENCHMARK(BM_CountPanels)->Apply(EachPanel);
 
 }  // namespace
 }  // namespace quelbrin
