@@ -162,15 +162,9 @@ void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
 
 void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,
                          KeyTallyIndexes& keys) const {
-    const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
-    if ((m_nPanels & kPanelPaths) != 0) {
-        keys.paths.Add(fields.PathKey(), fields.nPathHash, nBytes);
-    }
-    if ((m_nPanels & kPanelErrors) != 0 && parsed.nStatus >= 400)
-        keys.errors.Add(fields.strErrorKey, fields.nErrorHash, 0);
-    if ((m_nPanels & kPanelReferrers) != 0)
-        keys.referrers.Add(fields.referrer, fields.nReferrerHash, 0);
-    if ((m_nPanels & kPanelAgents) != 0) keys.agents.Add(fields.agent, fields.nAgentHash, nBytes);
+    AddLineKeys(m_nPanels, parsed, fields, keys,
+                [](CTallyIndex& index, std::string_view key, std::uint32_t nHash,
+                   std::int64_t nBytes) { index.Add(key, nHash, nBytes); });
 }
 
 MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept {

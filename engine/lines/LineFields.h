@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,24 @@ struct LineFields {
 // The errors panel's key of a request, "STATUS METHOD PATH", into `key`.
 void AssignErrorKey(std::string& key, std::int32_t nStatus, std::string_view method,
                     std::string_view path);
+
+// What a counted line adds to the panels keyed by its fields, for those of nPanels: each key as
+// add(target, key, nHash, nBytes), the target being its panel's in `targets` (which has members
+// paths, errors, referrers and agents). Paths and agents add the line's non-negative size; the
+// errors panel takes only statuses of 400 or more. The tallies of a block and the tables counted
+// line by line both take the keys from here, so that they count alike.
+template <class Targets, class Add>
+void AddLineKeys(unsigned nPanels, const ParsedLine& parsed, const LineFields& fields,
+                 Targets& targets, Add&& add) {
+    const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
+    if ((nPanels & kPanelPaths) != 0)
+        add(targets.paths, fields.PathKey(), fields.nPathHash, nBytes);
+    if ((nPanels & kPanelErrors) != 0 && parsed.nStatus >= 400)
+        add(targets.errors, std::string_view(fields.strErrorKey), fields.nErrorHash, 0);
+    if ((nPanels & kPanelReferrers) != 0)
+        add(targets.referrers, fields.referrer, fields.nReferrerHash, 0);
+    if ((nPanels & kPanelAgents) != 0) add(targets.agents, fields.agent, fields.nAgentHash, nBytes);
+}
 
 // What the time panel counts of some requests: per status class, and their bytes.
 struct MinuteSums {

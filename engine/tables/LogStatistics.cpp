@@ -198,22 +198,20 @@ void CLogStatistics::CountHostClass(std::int32_t nStatus, std::uint32_t nHostEnt
 }
 
 void CLogStatistics::CountKeyedPanels(const ParsedLine& parsed, const LineFields& fields) {
-    const unsigned nAsked = m_panels.m_nAsked;
-    const std::int64_t nBytes = std::max<std::int64_t>(parsed.nSize, 0);
-    const auto count = [](CKeyedTable& table, std::string_view key, std::uint32_t nHash,
-                          std::int64_t nAdded) {
-        HostCounts& counts = *table.FindOrInsert(key, nHash).pCounts;
-        ++counts.nHits;
-        counts.nBytes += nAdded;
-    };
-    if ((nAsked & kPanelPaths) != 0)
-        count(m_panels.m_tablePaths, fields.PathKey(), fields.nPathHash, nBytes);
-    if ((nAsked & kPanelErrors) != 0 && parsed.nStatus >= 400)
-        count(m_panels.m_tableErrors, fields.strErrorKey, fields.nErrorHash, 0);
-    if ((nAsked & kPanelReferrers) != 0)
-        count(m_panels.m_tableReferrers, fields.referrer, fields.nReferrerHash, 0);
-    if ((nAsked & kPanelAgents) != 0)
-        count(m_panels.m_tableAgents, fields.agent, fields.nAgentHash, nBytes);
+    struct {
+        CKeyedTable& paths;
+        CKeyedTable& errors;
+        CKeyedTable& referrers;
+        CKeyedTable& agents;
+    } tables{m_panels.m_tablePaths, m_panels.m_tableErrors, m_panels.m_tableReferrers,
+             m_panels.m_tableAgents};
+    AddLineKeys(
+        m_panels.m_nAsked, parsed, fields, tables,
+        [](CKeyedTable& table, std::string_view key, std::uint32_t nHash, std::int64_t nBytes) {
+            HostCounts& counts = *table.FindOrInsert(key, nHash).pCounts;
+            ++counts.nHits;
+            counts.nBytes += nBytes;
+        });
 }
 
 void CLogStatistics::CountKeyedPanelsOf(std::string_view line) {
