@@ -412,9 +412,9 @@ void CPageWriter::NumberCell(std::string_view grouped) {
 }
 
 void CPageWriter::Head() {
-    Raw(GetTextLanguage() == TextLanguage::kEnglish
-            ? "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-            : "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n");
+    Raw("<!DOCTYPE html>\n<html lang=\"");
+    Raw(GetTextLanguage() == TextLanguage::kEnglish ? "en" : "zh-CN");
+    Raw("\">\n<head>\n<meta charset=\"utf-8\">\n");
     // Nothing may be loaded or sent: no source is allowed but the page's own style sheet and
     // script, named by their hashes.
     Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src ");
