@@ -8,8 +8,9 @@
 // fail with the read error and never look complete. The same file is also read in blocks of 64
 // bytes, so that nearly every line crosses a block: the lines must be the plain split of the text
 // (all of it, or the whole lines before a cut), and as many as the run counted in its large blocks.
-// Plain text is also run with every panel, alone and beside a filter: the panels the worker builds
-// from each block's tallies must be those of the same lines counted one by one.
+// Plain text is also run with every panel, alone and beside a filter, and with panels that read
+// less of a line: the panels the worker builds from each block's tallies must be those of the same
+// lines counted one by one.
 #include <isa-l/igzip_lib.h>
 #include <sys/mman.h>
 #include <unistd.h>
