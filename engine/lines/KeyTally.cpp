@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/util/SameBytes.h"
 
 namespace quelbrin {
 namespace {
@@ -15,10 +14,6 @@ constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 constexpr std::size_t kKeptKeys = std::size_t{1} << 16;
 constexpr std::uint64_t kEpochs = 1 << 16;
 
-std::uint64_t MarkOf(std::uint64_t nEpoch, std::uint32_t nHash) noexcept {
-    return nEpoch << 48 | std::uint64_t{nHash >> 16} << 32;
-}
-
 }  // namespace
 
 void CKeyTally::Clear() {
@@ -28,26 +23,24 @@ void CKeyTally::Clear() {
     // As many chunks as this block needed stay for the next one.
     m_vecChunks.resize(std::min(m_vecChunks.size(), m_nChunk + 1));
     m_nChunk = 0;
-    m_nChunkUsed = 0;
+    m_pFree = nullptr;
+    m_nFree = 0;
     m_vecLongKeys.clear();
 }
 
-std::string_view CKeyTally::Copy(std::string_view key) {
-    char* p = nullptr;
+std::string_view CKeyTally::CopyToNewChunk(std::string_view key) {
     if (key.size() > kChunkSize) {
-        p = m_vecLongKeys.emplace_back(std::make_unique_for_overwrite<char[]>(key.size())).get();
-    } else {
-        if (m_vecChunks.empty() || kChunkSize - m_nChunkUsed < key.size()) {
-            if (!m_vecChunks.empty()) ++m_nChunk;
-            if (m_nChunk == m_vecChunks.size())
-                m_vecChunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
-            m_nChunkUsed = 0;
-        }
-        p = m_vecChunks[m_nChunk].get() + m_nChunkUsed;
-        m_nChunkUsed += key.size();
+        char* const p =
+            m_vecLongKeys.emplace_back(std::make_unique_for_overwrite<char[]>(key.size())).get();
+        std::memcpy(p, key.data(), key.size());
+        return {p, key.size()};
     }
-    std::memcpy(p, key.data(), key.size());
-    return {p, key.size()};
+    if (m_pFree != nullptr) ++m_nChunk;  // the one being filled is full
+    if (m_nChunk == m_vecChunks.size())
+        m_vecChunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
+    m_pFree = m_vecChunks[m_nChunk].get();
+    m_nFree = kChunkSize;
+    return Copy(key);
 }
 
 CTallyIndex::CTallyIndex() : m_vecSlots(kInitialSlots) {}
@@ -65,34 +58,19 @@ void CTallyIndex::Start(CKeyTally& tally) {
     }
 }
 
-CKeyTally::Key& CTallyIndex::KeyOf(std::string_view key, std::uint32_t nHash) {
-    std::vector<CKeyTally::Key>& keys = m_pTally->m_vecKeys;
-    const std::uint64_t nMark = MarkOf(m_nEpoch, nHash);
-    for (;;) {
+CKeyTally::Key& CTallyIndex::Insert(std::string_view key, std::uint32_t nHash, std::size_t i) {
+    // With the slots at most half full, probes stay short.
+    if ((m_nKeys + 1) * 2 > m_vecSlots.size()) {
+        Grow();
         const std::size_t nMask = m_vecSlots.size() - 1;
-        std::size_t i = nHash & nMask;
-        for (;; i = (i + 1) & nMask) {
-            const std::uint64_t slot = m_vecSlots[i];
-            if ((slot >> 48) != m_nEpoch) break;
-            if ((slot & ~std::uint64_t{0xFFFFFFFF}) == nMark) {
-                CKeyTally::Key& found = keys[(slot & 0xFFFFFFFF) - 1];
-                if (found.key.size() == key.size() &&
-                    SameBytes(found.key.data(), key.data(), key.size()))
-                    return found;
-            }
+        for (i = nHash & nMask; (m_vecSlots[i] >> 48) == m_nEpoch; i = (i + 1) & nMask) {
         }
-        // New: with the slots at most half full, probes stay short.
-        if ((keys.size() + 1) * 2 > m_vecSlots.size()) {
-            Grow();
-            continue;
-        }
-        CKeyTally::Key& added = keys.emplace_back();
-        added.key = m_pTally->Copy(key);
-        added.nHash = nHash;
-        m_nKeys = keys.size();
-        m_vecSlots[i] = nMark | m_nKeys;
-        return added;
     }
+    CKeyTally::Key& added = m_pTally->m_vecKeys.emplace_back();
+    added.key = m_pTally->Copy(key);
+    added.nHash = nHash;
+    m_vecSlots[i] = MarkOf(nHash) | ++m_nKeys;
+    return added;
 }
 
 void CTallyIndex::Grow() {
@@ -103,7 +81,7 @@ void CTallyIndex::Grow() {
         const std::uint32_t nHash = keys[n].nHash;
         std::size_t i = nHash & nMask;
         while ((m_vecSlots[i] >> 48) == m_nEpoch) i = (i + 1) & nMask;
-        m_vecSlots[i] = MarkOf(m_nEpoch, nHash) | (n + 1);
+        m_vecSlots[i] = MarkOf(nHash) | (n + 1);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "engine/util/ExactSum.h"
+#include "engine/util/SameBytes.h"
 
 namespace quelbrin {
 
@@ -32,14 +34,23 @@ public:
 
 private:
     friend class CTallyIndex;
-    std::string_view Copy(std::string_view key);
+    std::string_view Copy(std::string_view key) {
+        if (key.size() > m_nFree) return CopyToNewChunk(key);
+        char* const p = m_pFree;
+        std::memcpy(p, key.data(), key.size());
+        m_pFree += key.size();
+        m_nFree -= key.size();
+        return {p, key.size()};
+    }
+    std::string_view CopyToNewChunk(std::string_view key);
 
     std::vector<Key> m_vecKeys;
     // Copies of the keys, in chunks that never move (the keys' views point into them) and serve
     // block after block; a key longer than a chunk gets one of its own for the block.
     std::vector<std::unique_ptr<char[]>> m_vecChunks;
     std::size_t m_nChunk = 0;  // the chunk being filled, if any
-    std::size_t m_nChunkUsed = 0;
+    char* m_pFree = nullptr;   // in it
+    std::size_t m_nFree = 0;
     std::vector<std::unique_ptr<char[]>> m_vecLongKeys;
 };
 
@@ -62,7 +73,30 @@ public:
     }
 
 private:
-    CKeyTally::Key& KeyOf(std::string_view key, std::uint32_t nHash);
+    // Most keys of a block come again: their lookup is inlined, a new key's is not.
+    CKeyTally::Key& KeyOf(std::string_view key, std::uint32_t nHash) {
+        const std::uint64_t nMark = MarkOf(nHash);
+        CKeyTally::Key* const pKeys = m_pTally->m_vecKeys.data();
+        const std::size_t nMask = m_vecSlots.size() - 1;
+        std::size_t i = nHash & nMask;
+        for (;; i = (i + 1) & nMask) {
+            const std::uint64_t slot = m_vecSlots[i];
+            if ((slot >> 48) != m_nEpoch) break;
+            if ((slot & ~std::uint64_t{0xFFFFFFFF}) == nMark) {
+                CKeyTally::Key& found = pKeys[(slot & 0xFFFFFFFF) - 1];
+                if (found.key.size() == key.size() &&
+                    SameBytes(found.key.data(), key.data(), key.size()))
+                    return found;
+            }
+        }
+        return Insert(key, nHash, i);
+    }
+    // The slot's upper half for a key of this hash in the current epoch.
+    std::uint64_t MarkOf(std::uint32_t nHash) const noexcept {
+        return m_nEpoch << 48 | std::uint64_t{nHash >> 16} << 32;
+    }
+    // Adds a key not in the tally, whose probe ended at the empty slot i.
+    CKeyTally::Key& Insert(std::string_view key, std::uint32_t nHash, std::size_t i);
     void Grow();
 
     CKeyTally* m_pTally = nullptr;
