@@ -8,6 +8,7 @@ namespace quelbrin {
 namespace {
 
 constexpr std::int64_t kMinute = 60;
+constexpr std::size_t kReservedMinutes = 366 * 24 * 60;
 
 std::int64_t BucketSeconds(Bucket bucket) noexcept {
     switch (bucket) {
@@ -62,6 +63,14 @@ TimeRow& CTimePanel::MinuteRow(std::int64_t nMinuteStart, std::int32_t nOffsetMi
     MinuteSlot& slot = m_vecMinuteSlots[FindMinuteSlot(nKey)];
     if (slot.nKey == 0) {
         slot = {nKey, static_cast<std::uint32_t>(m_vecMinutes.size())};
+        // Rows past a huge page's worth get room for a year of minutes at once: those pages are
+        // the system's zeroed ones, backed only as rows fill them, so the room costs nothing,
+        // where doubling copied a log of months' rows again and again and touched twice their
+        // memory. Below that, a short log keeps a small allocation.
+        if (m_vecMinutes.size() == m_vecMinutes.capacity() &&
+            m_vecMinutes.size() * sizeof(TimeRow) >= kHugePageBytes / 2 &&
+            m_vecMinutes.size() < kReservedMinutes)
+            m_vecMinutes.reserve(kReservedMinutes);
         TimeRow& row = m_vecMinutes.emplace_back();
         row.nStart = nMinuteStart;
         row.nOffsetMinutes = nOffsetMinutes;
