@@ -27,10 +27,16 @@ Tallied TalliedOf(const CKeyTally& tally) {
 
 TEST(KeyTally, CountsEachKeyOnceInTheOrderItFirstCame) {
     // Keys that share a hash, or only its upper half (the slot's tag), or are prefixes of each
-    // other, an empty one and one longer than a chunk of copies; blocks of thousands of keys make
-    // the index grow, and two tallies take turns as the blocks in flight do.
-    std::vector<std::string> keys = {
-        "", "a", "ab", std::string(17, 'k'), std::string(18, 'k'), std::string(70000, 'L')};
+    // other, an empty one (each block's first, before its tally has a chunk of copies) and ones
+    // as long as a chunk (64 KiB) and longer; blocks of thousands of keys make the index grow,
+    // and two tallies take turns as the blocks in flight do.
+    std::vector<std::string> keys = {"",
+                                     "a",
+                                     "ab",
+                                     std::string(17, 'k'),
+                                     std::string(18, 'k'),
+                                     std::string(70000, 'L'),
+                                     std::string(1 << 16, 'C')};
     for (int i = 0; i < 3000; ++i) keys.push_back("/path/" + std::to_string(i));
     const auto hashOf = [](const std::string& key, std::size_t n) -> std::uint32_t {
         if (n % 7 == 0) return 12345;                       // the same hash
@@ -47,7 +53,7 @@ TEST(KeyTally, CountsEachKeyOnceInTheOrderItFirstCame) {
         std::map<std::size_t, std::size_t> rowOf;  // key number -> row in expected
         const std::size_t nLines = nBlock == 3 ? 5 : 20000;
         for (std::size_t nLine = 0; nLine < nLines; ++nLine) {
-            const std::size_t n = random() % (nBlock < 2 ? 40 : keys.size());
+            const std::size_t n = nLine == 0 ? 0 : random() % (nBlock < 2 ? 40 : keys.size());
             const std::int64_t nBytes = static_cast<std::int64_t>(random() % 1000);
             index.Add(keys[n], hashOf(keys[n], n), nBytes);
             const auto [it, bNew] = rowOf.emplace(n, expected.size());

@@ -28,7 +28,7 @@ void CKeyTally::Clear() {
 }
 
 std::string_view CKeyTally::CopyToNewChunk(std::string_view key) {
-    if (key.size() > kChunkSize) {
+    if (key.size() >= kChunkSize) {
         char* const p =
             m_vecLongKeys.emplace_back(std::make_unique_for_overwrite<char[]>(key.size())).get();
         std::memcpy(p, key.data(), key.size());

@@ -35,7 +35,8 @@ public:
 private:
     friend class CTallyIndex;
     std::string_view Copy(std::string_view key) {
-        if (key.size() > m_nFree) return CopyToNewChunk(key);
+        // Strictly more room than the key, so that an empty key too has a chunk to point into.
+        if (key.size() >= m_nFree) return CopyToNewChunk(key);
         char* const p = m_pFree;
         std::memcpy(p, key.data(), key.size());
         m_pFree += key.size();
@@ -46,7 +47,7 @@ private:
 
     std::vector<Key> m_vecKeys;
     // Copies of the keys, in chunks that never move (the keys' views point into them) and serve
-    // block after block; a key longer than a chunk gets one of its own for the block.
+    // block after block; a key as long as a chunk or longer gets one of its own for the block.
     std::vector<std::unique_ptr<char[]>> m_vecChunks;
     std::size_t m_nChunk = 0;  // the chunk being filled, if any
     char* m_pFree = nullptr;   // in it
