@@ -105,10 +105,17 @@ TEST_F(WorkerPanelsTest, TheWorkerCountsAsParseLineDoesAcrossBlocks) {
     AnalysisOptions some;
     some.nPanels = kPanelTime | kPanelErrors | kPanelReferrers;
     some.vecHosts = {"10.0.0.0/23"};
+    // Bounds within a minute, one with an offset and one on the wall clock: the lines of 11:20
+    // +0200 from :20 to :22 fall before the first, those of 20:01 +0100 from :10 on after the
+    // second, and the minute's first line must not answer for the rest.
+    AnalysisOptions cutMinute;
+    cutMinute.nPanels = kPanelTime | kPanelPaths;
+    ASSERT_TRUE(ParseTimeBound("2024-03-02T10:20:23+01:00", cutMinute.since.emplace()));
+    ASSERT_TRUE(ParseTimeBound("2024-03-02T20:01:10", cutMinute.until.emplace()));
     AnalysisOptions all;
     all.nPanels = kPanelAll;
     for (const AnalysisOptions& options :
-         {all, filtered, hostOnly, timeOnly, timeFiltered, hostStatus, some}) {
+         {all, filtered, hostOnly, timeOnly, timeFiltered, hostStatus, some, cutMinute}) {
         CLogStatistics expected;
         expected.SetAnalysisOptions(options);
         std::int64_t n = 0;

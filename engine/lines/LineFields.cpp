@@ -114,12 +114,17 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
 
 template <bool kPadded>
 void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
-                              const LineMarks& marks, LineFields& fields,
-                              bool bTime) const noexcept {
-    fields.bTime = bTime && ParseLogTime(TimeText(line, marks), fields.time);
-    fields.bMatches =
-        !m_filter.IsActive() ||
-        m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
+                              const LineMarks& marks, LineFields& fields, bool bTime,
+                              FilterMinute* pMinute) const noexcept {
+    if (pMinute != nullptr) {
+        fields.bMatches = TimeMatchesByMinute(TimeText(line, marks), fields, *pMinute) &&
+                          m_filter.MatchesBesidesTime(parsed.host, parsed.nStatus);
+    } else {
+        fields.bTime = bTime && ParseLogTime(TimeText(line, marks), fields.time);
+        fields.bMatches =
+            !m_filter.IsActive() ||
+            m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
+    }
     if (!fields.bMatches) return;
     const bool bPathKey = (m_nPanels & kPanelPaths) != 0;
     // Without the paths panel, only the errors panel's lines need their request.
@@ -150,14 +155,35 @@ void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
                                    (m_nPanels & kPanelAgents) != 0, fields);
 }
 
+bool CFieldReader::TimeMatchesByMinute(std::string_view text, LineFields& fields,
+                                       FilterMinute& minute) const noexcept {
+    // Most lines fall in the minute of the line before: comparing the text costs less than
+    // reading it.
+    if (minute.pText != nullptr && InMinuteOf(minute.pText, text)) {
+        fields.bTime = true;
+        fields.time = minute.minute;
+        return minute.bMatches;
+    }
+    fields.bTime = ParseLogTime(text, fields.time);
+    if (!fields.bTime) return false;  // such a line matches no time bound
+    const bool bMatches = m_filter.TimeMatches(&fields.time);
+    const LogTime start{fields.time.nLocalSeconds - FloorMod(fields.time.nLocalSeconds, 60),
+                        fields.time.nOffsetMinutes};
+    // A minute that a bound cuts in two is read line by line.
+    minute = m_filter.TimeMatchesWholeMinute(start) ? FilterMinute{text.data(), start, bMatches}
+                                                    : FilterMinute{};
+    return bMatches;
+}
+
 void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                         LineFields& fields) const noexcept {
-    ReadFields<false>(line, parsed, marks, fields, m_bTime);
+    ReadFields<false>(line, parsed, marks, fields, m_bTime, nullptr);
 }
 
 void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
-                              const LineMarks& marks, LineFields& fields) const noexcept {
-    ReadFields<true>(line, parsed, marks, fields, m_filter.NeedsTime());
+                              const LineMarks& marks, LineFields& fields,
+                              FilterMinute& minute) const noexcept {
+    ReadFields<true>(line, parsed, marks, fields, false, m_filter.NeedsTime() ? &minute : nullptr);
 }
 
 void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,

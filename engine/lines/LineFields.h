@@ -20,7 +20,7 @@ namespace quelbrin {
 // The fields of a well-formed line beyond host, status and size, read only when a panel or the
 // filter needs them. The views point into the line.
 struct LineFields {
-    LogTime time;
+    LogTime time;               // a block line's read for the time filter: maybe its minute's start
     bool bTime = false;         // the timestamp was read (and could be)
     bool bMatches = true;       // the filter keeps the line
     std::string_view method;    // empty when the request has no space
@@ -94,6 +94,14 @@ struct MinuteMark {
 // The mark of line nLine at `time` (read when bTime), with nothing summed yet.
 MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept;
 
+// The time filter's answer for the lines of one minute, kept from the last line of a block whose
+// time was read for it, when the filter's bounds give all of that minute's seconds the same one.
+struct FilterMinute {
+    const char* pText = nullptr;  // that line's time text, in the block's data; nullptr: none
+    LogTime minute;               // the minute's start, with its offset
+    bool bMatches = false;
+};
+
 // What counting needs to know of a block's lines, kept beside the records so that it reads no
 // fields per line: which lines the filter leaves out (a bit each), where the minute changes, and
 // what the lines add to the panels keyed by their fields (a tally of each).
@@ -103,6 +111,7 @@ public:
         m_vecLeftOut.clear();
         m_vecMinutes.clear();
         m_pMinuteText = nullptr;
+        m_filterMinute = {};
     }
     bool IsLeftOut(std::size_t nLine) const noexcept {
         return (nLine >> 6) < m_vecLeftOut.size() &&
@@ -136,6 +145,7 @@ public:
     void KeepMinuteText(std::string_view text) noexcept {
         m_pMinuteText = text.empty() ? nullptr : text.data();
     }
+    FilterMinute& TimeFilterMinute() noexcept { return m_filterMinute; }
 
 private:
     static bool SameMinute(const MinuteMark& last, bool bTime, const LogTime& time) noexcept {
@@ -148,6 +158,7 @@ private:
     std::vector<std::uint64_t> m_vecLeftOut;
     std::vector<MinuteMark> m_vecMinutes;
     const char* m_pMinuteText = nullptr;
+    FilterMinute m_filterMinute;
     KeyTallies m_keys;
 };
 
@@ -179,10 +190,11 @@ public:
               LineFields& fields) const noexcept;
     // The same for a line the block reader handed out, after which kLinePadding bytes may be
     // read: each search goes 16 bytes at a time to the line's end, and the referrer and agent are
-    // hashed as they are searched. The time is read only for the filter: ReadAndNote reads it for
-    // the time panel.
+    // hashed as they are searched. The time is read only for the filter, and only where the
+    // minute's text differs from `minute`'s (which it updates): ReadAndNote reads it for the time
+    // panel.
     void ReadPadded(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                    LineFields& fields) const noexcept;
+                    LineFields& fields, FilterMinute& minute) const noexcept;
     // Reads the fields of the well-formed line nLine of a block, as ReadPadded does, and notes in
     // `block` what counting needs of them. Unless the filter needs the time, only the time panel
     // reads it, and a counted line in the minute of the counted line before is only added to that
@@ -192,7 +204,7 @@ public:
                      std::size_t nLine, LineFields& fields, CBlockMarks& block,
                      KeyTallyIndexes& keys) const {
         if (!m_bMinutesOnly) {
-            ReadPadded(line, parsed, marks, fields);
+            ReadPadded(line, parsed, marks, fields, block.TimeFilterMinute());
             if (!fields.bMatches) {
                 block.LeaveOut(nLine);
                 return;
@@ -214,9 +226,14 @@ public:
 private:
     // Adds a counted line's keys to the tallies of the panels asked.
     void Tally(const ParsedLine& parsed, const LineFields& fields, KeyTallyIndexes& keys) const;
+    // pMinute: a block's line, whose filter has time bounds (see ReadPadded); else the time is
+    // read when bTime.
     template <bool kPadded>
     void ReadFields(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                    LineFields& fields, bool bTime) const noexcept;
+                    LineFields& fields, bool bTime, FilterMinute* pMinute) const noexcept;
+    // The time bounds' answer for a block's line whose time text is `text`.
+    bool TimeMatchesByMinute(std::string_view text, LineFields& fields,
+                             FilterMinute& minute) const noexcept;
     // The text between the brackets, where a time is (empty when ']' comes first).
     static std::string_view TimeText(std::string_view line, const LineMarks& marks) noexcept {
         return marks.nOpen < marks.nClose

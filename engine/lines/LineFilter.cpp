@@ -217,13 +217,20 @@ bool CLineFilter::HostMatches(std::string_view host) const noexcept {
     return false;
 }
 
-bool CLineFilter::Matches(std::string_view host, std::int32_t nStatus,
-                          const LogTime* pTime) const noexcept {
-    if (m_since || m_until) {
-        if (pTime == nullptr) return false;
-        if (m_since && !AtOrAfter(*pTime, *m_since)) return false;
-        if (m_until && AtOrAfter(*pTime, *m_until)) return false;
-    }
+bool CLineFilter::TimeMatches(const LogTime* pTime) const noexcept {
+    if (!m_since && !m_until) return true;
+    if (pTime == nullptr) return false;
+    return (!m_since || AtOrAfter(*pTime, *m_since)) && (!m_until || !AtOrAfter(*pTime, *m_until));
+}
+
+bool CLineFilter::TimeMatchesWholeMinute(const LogTime& minute) const noexcept {
+    const LogTime last{minute.nLocalSeconds + 59, minute.nOffsetMinutes};
+    // Each bound's answer only changes once as time goes on.
+    return (!m_since || AtOrAfter(minute, *m_since) == AtOrAfter(last, *m_since)) &&
+           (!m_until || AtOrAfter(minute, *m_until) == AtOrAfter(last, *m_until));
+}
+
+bool CLineFilter::MatchesBesidesTime(std::string_view host, std::int32_t nStatus) const noexcept {
     if (!m_vecStatuses.empty()) {
         bool bAny = false;
         for (const StatusRange& range : m_vecStatuses) {

@@ -38,7 +38,15 @@ public:
     bool NeedsTime() const noexcept { return m_since.has_value() || m_until.has_value(); }
     // pTime is the line's time, or nullptr when it cannot be read: such a line matches no time
     // bound.
-    bool Matches(std::string_view host, std::int32_t nStatus, const LogTime* pTime) const noexcept;
+    bool Matches(std::string_view host, std::int32_t nStatus, const LogTime* pTime) const noexcept {
+        return TimeMatches(pTime) && MatchesBesidesTime(host, nStatus);
+    }
+    // The two halves of Matches: the time bounds, and the host and status values.
+    bool TimeMatches(const LogTime* pTime) const noexcept;
+    bool MatchesBesidesTime(std::string_view host, std::int32_t nStatus) const noexcept;
+    // Whether the time bounds give every second of the minute that starts at `minute` the same
+    // answer: no bound falls within it.
+    bool TimeMatchesWholeMinute(const LogTime& minute) const noexcept;
 
 private:
     struct HostBlock {

@@ -9,8 +9,8 @@
 // bytes, so that nearly every line crosses a block: the lines must be the plain split of the text
 // (all of it, or the whole lines before a cut), and as many as the run counted in its large blocks.
 // Plain text is also run with every panel, alone and beside a filter, and with panels that read
-// less of a line: the panels the worker builds from each block's tallies must be those of the same
-// lines counted one by one.
+// less of a line, and with time bounds that cut a minute: the panels the worker builds from each
+// block's tallies and marks must be those of the same lines counted one by one.
 #include <isa-l/igzip_lib.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include "ReaderLines.h"
 #include "engine/input/LogDecoder.h"
 #include "engine/input/LogInput.h"
+#include "engine/lines/LineFilter.h"
 #include "engine/run/AnalysisView.h"
 #include "engine/run/AnalyzeLogThread.h"
 #include "engine/run/LogAnalyzerDoc.h"
@@ -183,6 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             CheckPanels(bytes, small.vecLines, options);
             options = {};
             options.nPanels = quelbrin::kPanelHostStatus;
+            CheckPanels(bytes, small.vecLines, options);
+            // Time bounds within the minutes of the corpus's lines, which a block's lines read
+            // minute by minute.
+            options = {};
+            options.nPanels = quelbrin::kPanelTime;
+            Check(quelbrin::ParseTimeBound("2012-10-10T13:55:30+08:00", options.since.emplace()));
+            Check(quelbrin::ParseTimeBound("2026-12-17T10:00:30", options.until.emplace()));
             CheckPanels(bytes, small.vecLines, options);
         }
         return 0;
