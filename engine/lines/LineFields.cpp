@@ -113,7 +113,7 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
       m_nAbsentHash(static_cast<std::uint32_t>(HashBytes(kAbsent))) {}
 
 template <bool kPadded>
-void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
+[[gnu::always_inline]] inline void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
                               const LineMarks& marks, LineFields& fields, bool bTime,
                               FilterMinute* pMinute) const noexcept {
     if (pMinute != nullptr) {
