@@ -8,7 +8,7 @@ namespace quelbrin {
 namespace {
 
 constexpr std::int64_t kMinute = 60;
-constexpr std::size_t kReservedMinutes = 366 * 24 * 60;
+constexpr std::size_t kReservedMinutes = std::size_t{366} * 24 * 60;
 
 std::int64_t BucketSeconds(Bucket bucket) noexcept {
     switch (bucket) {
