@@ -113,9 +113,11 @@ CFieldReader::CFieldReader(const AnalysisOptions& options)
       m_nAbsentHash(static_cast<std::uint32_t>(HashBytes(kAbsent))) {}
 
 template <bool kPadded>
-[[gnu::always_inline]] inline void CFieldReader::ReadFields(std::string_view line, const ParsedLine& parsed,
-                              const LineMarks& marks, LineFields& fields, bool bTime,
-                              FilterMinute* pMinute) const noexcept {
+[[gnu::always_inline]] inline void CFieldReader::ReadFields(std::string_view line,
+                                                            const ParsedLine& parsed,
+                                                            const LineMarks& marks,
+                                                            LineFields& fields, bool bTime,
+                                                            FilterMinute* pMinute) const noexcept {
     if (pMinute != nullptr) {
         fields.bMatches = TimeMatchesByMinute(TimeText(line, marks), fields, *pMinute) &&
                           m_filter.MatchesBesidesTime(parsed.host, parsed.nStatus);

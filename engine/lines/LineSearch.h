@@ -114,8 +114,8 @@ inline QuotedField ScanQuotedField(std::string_view line, std::size_t open) noex
     for (; pEnd - p >= 32; p += 32) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i chunk2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote),
-                                           _mm_cmpeq_epi8(chunk2, quote))) != 0)
+        if (_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk2, quote))) != 0)
             break;
         h = MixChunk(h, LowWord(chunk), HighWord(chunk));
         h = MixChunk(h, LowWord(chunk2), HighWord(chunk2));
