@@ -43,7 +43,7 @@ using LineRecords = std::vector<LineRecord, CZeroedAllocator<LineRecord>>;
 void AppendLineRecords(std::string_view lines, LineRecords& records);
 // The same, also reading each well-formed line's fields: into `marks` what the filter, the time
 // panel and the keyed panels need (see CFieldReader::ReadAndNote), the keys through the calling
-// thread's indexes.
+// thread's indexes. `marks` must be cleared for new `lines`: they keep pointers into the last.
 void AppendLineRecords(std::string_view lines, LineRecords& records, const CFieldReader& reader,
                        CBlockMarks& marks, KeyTallyIndexes& keys);
 // The first and last readable time of the well-formed lines in `lines`, as `span` (which is
