@@ -85,6 +85,17 @@ AnalysisOptions SomePanelsAndStatuses() {
     return options;
 }
 
+// Bounds within busy minutes (of the NASA log and of a scanner's), one with an offset and one on
+// the log's own clock: a block's lines read the time by minute, and these minutes are cut.
+AnalysisOptions SecondsWindow() {
+    AnalysisOptions options;
+    options.nPanels = kPanelTime | kPanelPaths;
+    options.bucket = Bucket::kMinute;
+    ParseTimeBound("1995-08-01T05:30:30-04:00", options.since.emplace());
+    ParseTimeBound("2016-12-22T16:25:15", options.until.emplace());
+    return options;
+}
+
 const OptionsCase kCases[] = {
     {"all", "--panels all", All},
     {"hours_query", "--panels all --bucket hour --keep-query", HoursWithQuery},
@@ -98,6 +109,10 @@ const OptionsCase kCases[] = {
      HostBlocks},
     {"some_panels", "--panels time,errors,referrers --status 2xx --status 4xx",
      SomePanelsAndStatuses},
+    {"seconds_window",
+     "--panels time,paths --bucket minute --since 1995-08-01T05:30:30-04:00 "
+     "--until 2016-12-22T16:25:15",
+     SecondsWindow},
 };
 
 const char* const kLogs[] = {"attack-idn.log",      "basjes-hackers.log", "elastic-apache.log",
