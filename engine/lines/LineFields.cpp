@@ -116,13 +116,14 @@ template <bool kPadded>
 [[gnu::always_inline]] inline void CFieldReader::ReadFields(std::string_view line,
                                                             const ParsedLine& parsed,
                                                             const LineMarks& marks,
-                                                            LineFields& fields, bool bTime,
+                                                            LineFields& fields,
                                                             FilterMinute* pMinute) const noexcept {
     if (pMinute != nullptr) {
         fields.bMatches = TimeMatchesByMinute(TimeText(line, marks), fields, *pMinute) &&
                           m_filter.MatchesBesidesTime(parsed.host, parsed.nStatus);
     } else {
-        fields.bTime = bTime && ParseLogTime(TimeText(line, marks), fields.time);
+        // A block's line reads its time for the time panel apart (ReadAndNote).
+        fields.bTime = !kPadded && m_bTime && ParseLogTime(TimeText(line, marks), fields.time);
         fields.bMatches =
             !m_filter.IsActive() ||
             m_filter.Matches(parsed.host, parsed.nStatus, fields.bTime ? &fields.time : nullptr);
@@ -179,13 +180,13 @@ bool CFieldReader::TimeMatchesByMinute(std::string_view text, LineFields& fields
 
 void CFieldReader::Read(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
                         LineFields& fields) const noexcept {
-    ReadFields<false>(line, parsed, marks, fields, m_bTime, nullptr);
+    ReadFields<false>(line, parsed, marks, fields, nullptr);
 }
 
 void CFieldReader::ReadPadded(std::string_view line, const ParsedLine& parsed,
                               const LineMarks& marks, LineFields& fields,
                               FilterMinute& minute) const noexcept {
-    ReadFields<true>(line, parsed, marks, fields, false, m_filter.NeedsTime() ? &minute : nullptr);
+    ReadFields<true>(line, parsed, marks, fields, m_filter.NeedsTime() ? &minute : nullptr);
 }
 
 void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,

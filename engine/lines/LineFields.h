@@ -226,11 +226,10 @@ public:
 private:
     // Adds a counted line's keys to the tallies of the panels asked.
     void Tally(const ParsedLine& parsed, const LineFields& fields, KeyTallyIndexes& keys) const;
-    // pMinute: a block's line, whose filter has time bounds (see ReadPadded); else the time is
-    // read when bTime.
+    // pMinute: a block's line (kPadded), whose filter has time bounds (see ReadPadded).
     template <bool kPadded>
     void ReadFields(std::string_view line, const ParsedLine& parsed, const LineMarks& marks,
-                    LineFields& fields, bool bTime, FilterMinute* pMinute) const noexcept;
+                    LineFields& fields, FilterMinute* pMinute) const noexcept;
     // The time bounds' answer for a block's line whose time text is `text`.
     bool TimeMatchesByMinute(std::string_view text, LineFields& fields,
                              FilterMinute& minute) const noexcept;
