@@ -160,8 +160,8 @@ template <bool kPadded>
 
 bool CFieldReader::TimeMatchesByMinute(std::string_view text, LineFields& fields,
                                        FilterMinute& minute) const noexcept {
-    // Most lines fall in the minute of the line before: comparing the text costs less than
-    // reading it.
+    // Most lines fall in the minute of the line before, and take its answer: neither their time
+    // nor the bounds are read again.
     if (minute.pText != nullptr && InMinuteOf(minute.pText, text)) {
         fields.bTime = true;
         fields.time = minute.minute;
@@ -170,8 +170,7 @@ bool CFieldReader::TimeMatchesByMinute(std::string_view text, LineFields& fields
     fields.bTime = ParseLogTime(text, fields.time);
     if (!fields.bTime) return false;  // such a line matches no time bound
     const bool bMatches = m_filter.TimeMatches(&fields.time);
-    const LogTime start{fields.time.nLocalSeconds - FloorMod(fields.time.nLocalSeconds, 60),
-                        fields.time.nOffsetMinutes};
+    const LogTime start = MinuteStart(fields.time);
     // A minute that a bound cuts in two is read line by line.
     minute = m_filter.TimeMatchesWholeMinute(start) ? FilterMinute{text.data(), start, bMatches}
                                                     : FilterMinute{};
@@ -198,8 +197,7 @@ void CFieldReader::Tally(const ParsedLine& parsed, const LineFields& fields,
 
 MinuteMark MinuteMarkOf(std::size_t nLine, bool bTime, const LogTime& time) noexcept {
     MinuteMark mark{nLine, bTime, {}, {}};
-    if (bTime)
-        mark.minute = {time.nLocalSeconds - FloorMod(time.nLocalSeconds, 60), time.nOffsetMinutes};
+    if (bTime) mark.minute = MinuteStart(time);
     return mark;
 }
 

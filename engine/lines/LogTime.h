@@ -83,6 +83,11 @@ constexpr std::int64_t FloorMod(std::int64_t n, std::int64_t d) noexcept {
     return n - FloorDiv(n, d) * d;
 }
 
+// The start of the minute that holds `time`, with its offset.
+constexpr LogTime MinuteStart(const LogTime& time) noexcept {
+    return {time.nLocalSeconds - FloorMod(time.nLocalSeconds, 60), time.nOffsetMinutes};
+}
+
 // 0 for Monday .. 6 for Sunday, of the local day that holds these wall-clock seconds.
 inline unsigned WeekdayOf(std::int64_t nLocalSeconds) noexcept {
     // 1970-01-01 was a Thursday.
