@@ -61,9 +61,7 @@ CKeyTally::Key& CTallyIndex::Insert(std::string_view key, std::uint32_t nHash, s
     // With the slots at most half full, probes stay short.
     if ((m_nKeys + 1) * 2 > m_vecSlots.size()) {
         Grow();
-        const std::size_t nMask = m_vecSlots.size() - 1;
-        for (i = nHash & nMask; (m_vecSlots[i] >> 48) == m_nEpoch; i = (i + 1) & nMask) {
-        }
+        i = EmptySlotFor(nHash);
     }
     CKeyTally::Key& added = m_pTally->m_vecKeys.emplace_back();
     added.key = m_pTally->Copy(key);
@@ -72,16 +70,18 @@ CKeyTally::Key& CTallyIndex::Insert(std::string_view key, std::uint32_t nHash, s
     return added;
 }
 
+std::size_t CTallyIndex::EmptySlotFor(std::uint32_t nHash) const noexcept {
+    const std::size_t nMask = m_vecSlots.size() - 1;
+    std::size_t i = nHash & nMask;
+    while ((m_vecSlots[i] >> 48) == m_nEpoch) i = (i + 1) & nMask;
+    return i;
+}
+
 void CTallyIndex::Grow() {
     m_vecSlots.assign(2 * m_vecSlots.size(), 0);
-    const std::size_t nMask = m_vecSlots.size() - 1;
     const std::vector<CKeyTally::Key>& keys = m_pTally->m_vecKeys;
-    for (std::size_t n = 0; n < keys.size(); ++n) {
-        const std::uint32_t nHash = keys[n].nHash;
-        std::size_t i = nHash & nMask;
-        while ((m_vecSlots[i] >> 48) == m_nEpoch) i = (i + 1) & nMask;
-        m_vecSlots[i] = MarkOf(nHash) | (n + 1);
-    }
+    for (std::size_t n = 0; n < keys.size(); ++n)
+        m_vecSlots[EmptySlotFor(keys[n].nHash)] = MarkOf(keys[n].nHash) | (n + 1);
 }
 
 }  // namespace quelbrin

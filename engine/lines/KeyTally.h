@@ -98,6 +98,8 @@ private:
     }
     // Adds a key not in the tally, whose probe ended at the empty slot i.
     CKeyTally::Key& Insert(std::string_view key, std::uint32_t nHash, std::size_t i);
+    // The first empty slot where a key of this hash is probed for.
+    std::size_t EmptySlotFor(std::uint32_t nHash) const noexcept;
     void Grow();
 
     CKeyTally* m_pTally = nullptr;
